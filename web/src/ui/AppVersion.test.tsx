@@ -16,7 +16,12 @@ async function renderVersionText(): Promise<string | null | undefined> {
 }
 
 function bridgeAnswering(answer: () => Promise<unknown>): QuillmereBridge {
-  return { invoke: vi.fn(answer), Channel: class {} as QuillmereBridge['Channel'] };
+  return {
+    invoke: vi.fn(answer),
+    Channel: class {
+      readonly id = 0;
+    },
+  };
 }
 
 describe('AppVersion', () => {
