@@ -1,0 +1,64 @@
+import { getDb } from './db';
+import { mockStorage } from './mockStorage';
+import {
+  assertDailyGoal,
+  checkGoal,
+  dayKey,
+  isStreakBroken,
+  isWordGain,
+  type DayStats,
+  type GoalCheck,
+  type StreakState,
+} from './streak';
+
+/** Adds words written now to today's row; words are never taken away. */
+export async function trackWritingActivity(words: number): Promise<void> {
+  if (!isWordGain(words)) return;
+  const db = await getDb();
+  if (!db) return mockStorage.updateDailyWriting(words);
+  // One statement, so concurrent first writes of a day meet on the unique date.
+  await db.execute(
+    `INSERT INTO writing_stats (date, words_count, goal)
+     VALUES ($1, $2, COALESCE((SELECT daily_goal FROM settings WHERE id = 1), 1000))
+     ON CONFLICT(date) DO UPDATE SET words_count = words_count + $2`,
+    [dayKey(), words],
+  );
+}
+
+/** Reports the goal reached once per day and moves the streak on that call. */
+export async function checkGoalReached(): Promise<GoalCheck> {
+  const db = await getDb();
+  if (!db) return mockStorage.checkGoalReached();
+  const now = new Date();
+  const today = dayKey(now);
+  const [day] = await db.select<DayStats>('SELECT date, words_count, goal FROM writing_stats WHERE date = $1', [today]);
+  const [state] = await db.select<StreakState>('SELECT streak, last_write_date FROM settings WHERE id = 1');
+  const result = checkGoal(day, state, now);
+  if (result.reached) {
+    await db.execute('UPDATE settings SET streak = $1, last_write_date = $2 WHERE id = 1', [result.streak, today]);
+  }
+  return result;
+}
+
+/** The streak to show; a streak whose last reached day is older than yesterday is reset. */
+export async function validateStreak(): Promise<number> {
+  const db = await getDb();
+  if (!db) return mockStorage.validateStreak();
+  const [state] = await db.select<StreakState>('SELECT streak, last_write_date FROM settings WHERE id = 1');
+  if (!state) return 0;
+  if (!isStreakBroken(state, new Date())) return state.streak ?? 0;
+  await db.execute('UPDATE settings SET streak = 0 WHERE id = 1');
+  return 0;
+}
+
+/** Stores a new daily goal, which also becomes today's goal; today's words stay. */
+export async function setDailyGoal(goal: number): Promise<void> {
+  assertDailyGoal(goal);
+  const db = await getDb();
+  if (!db) return mockStorage.setDailyGoal(goal);
+  await db.execute('UPDATE settings SET daily_goal = $1 WHERE id = 1', [goal]);
+  await db.execute(
+    'INSERT INTO writing_stats (date, goal, words_count) VALUES ($1, $2, 0) ON CONFLICT(date) DO UPDATE SET goal = $2',
+    [dayKey(), goal],
+  );
+}
