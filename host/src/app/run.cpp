@@ -1,0 +1,84 @@
+#include <pthread.h>
+
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+#include "app/host.h"
+
+namespace qm {
+namespace {
+
+constexpr std::size_t kConfigStackSize = 8U * 1024U * 1024U;
+constexpr std::size_t kCommandWorkers = 4;
+constexpr int kFatalStatus = 101;
+
+[[noreturn]] void fatal(const std::string& message) {
+  std::cerr << message << '\n';
+  std::exit(kFatalStatus);  // NOLINT(concurrency-mt-unsafe): start-up, one thread
+}
+
+// The configuration is large (permission lists, bundle table), so it is built
+// on a thread of its own with a generous stack, which the main thread joins.
+AppConfig build_config_on_thread() {
+  struct Result {
+    std::optional<AppConfig> config;
+  } result;
+
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kConfigStackSize);
+  pthread_t thread{};
+  const int rc = pthread_create(
+      &thread, &attributes,
+      [](void* data) -> void* {
+        pthread_setname_np(pthread_self(), "build-config");
+        try {
+          static_cast<Result*>(data)->config = build_config();
+        } catch (...) {
+          // Reported by the joining thread: an empty result means failure.
+        }
+        return nullptr;
+      },
+      &result);
+  pthread_attr_destroy(&attributes);
+  if (rc != 0) fatal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
+  pthread_join(thread, nullptr);
+  if (!result.config) {
+    fatal("building the generated configuration failed during creation");
+  }
+  return std::move(*result.config);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  AppBuilder builder;
+  register_services(builder);
+
+  const AppConfig config = build_config_on_thread();
+
+  platform::PlatformOptions options;
+  for (int i = 0; i < argc; ++i) {
+    options.argv.emplace_back(argv[i]);
+    if (std::string_view(argv[i]) == "--automation") options.automation = true;
+  }
+  auto platform = platform::create_platform(std::move(options));
+  if (!platform) fatal("running the application failed: no display to open the window on");
+
+  const Dirs dirs(config.identity.identifier);
+  ResourceTable resources;
+  const Bundle bundle(config.bundle);
+  const HostContext context{config, dirs, resources, *platform, *platform};
+  const auto dispatcher = builder.build(context, kCommandWorkers);
+
+  const std::string error = platform->run(config, bundle, [&dispatcher](platform::BridgeCall call) {
+    dispatcher->dispatch_async(std::move(call.request), std::move(call.caller), std::move(call.channels),
+                               std::move(call.reply));
+  });
+  if (!error.empty()) fatal("running the application failed: " + error);
+  return 0;
+}
+
+}  // namespace qm

@@ -1,0 +1,135 @@
+#include "bridge/permissions.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "bridge/args.h"
+#include "core/error.h"
+
+namespace qm {
+namespace fs = std::filesystem;
+namespace {
+
+bool has_encoded_dot_segment(std::string_view path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view segment = path.substr(start, end - start);
+    const std::string decoded = percent_decode(segment);
+    if (decoded != segment && (decoded == ".." || decoded == ".")) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool is_below(const fs::path& path, const fs::path& folder) {
+  const auto [folder_end, path_it] =
+      std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return folder_end == folder.end() && path_it != path.end();
+}
+
+std::optional<BaseDir> base_dir_option(const Json& options) {
+  if (!options.is_object() || !options.contains("baseDir") || options["baseDir"].is_null()) {
+    return std::nullopt;
+  }
+  if (!options["baseDir"].is_number_integer()) throw CommandError("baseDir must be a whole number");
+  auto base = base_dir_from_code(options["baseDir"].get<long long>());
+  if (!base) throw CommandError("unknown baseDir");
+  return base;
+}
+
+}  // namespace
+
+PermissionSet default_permission_set() {
+  PermissionSet set;
+  set.window_label = "main";
+  set.origin = "quillmere://localhost";
+  const auto grant = [&set](std::string_view service, std::initializer_list<std::string_view> cmds) {
+    for (const auto cmd : cmds) set.granted.insert("plugin:" + std::string(service) + "|" + std::string(cmd));
+  };
+  grant("sql", {"load", "execute", "select"});
+  grant("fs", {"write_file", "read_file", "exists", "mkdir"});
+  grant("path", {"resolve_directory", "join", "resolve", "normalize", "dirname", "extname", "basename",
+                 "is_absolute"});
+  grant("app", {"version", "name", "identifier", "bundle_type"});
+  grant("shell", {"open"});
+  grant("process", {"restart", "exit"});
+  grant("updater", {"check", "download", "install", "download_and_install"});
+  grant("window", {"set_fullscreen", "title", "inner_size", "outer_size", "inner_position",
+                   "outer_position", "scale_factor", "is_fullscreen", "is_maximized", "is_minimized",
+                   "is_visible", "is_focused", "is_decorated", "is_resizable", "theme",
+                   "current_monitor", "primary_monitor", "available_monitors"});
+  grant("resources", {"close"});
+  for (const auto* cmd : {"write_file", "read_file", "exists", "mkdir"}) {
+    set.document_scoped.insert(std::string("plugin:fs|") + cmd);
+  }
+  set.open_scope = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
+  return set;
+}
+
+bool is_own_page(std::string_view page_url, std::string_view origin) {
+  if (page_url.substr(0, origin.size()) != origin) return false;
+  if (page_url.size() == origin.size()) return true;
+  const char next = page_url[origin.size()];
+  return next == '/' || next == '?' || next == '#';
+}
+
+fs::path resolve_document_path(std::string_view path, std::optional<BaseDir> base, const Dirs& dirs) {
+  if (path.empty()) throw CommandError("forbidden path: empty");
+  if (path.find('\0') != std::string_view::npos) throw CommandError("forbidden path: NUL byte");
+  if (has_encoded_dot_segment(path)) throw CommandError("forbidden path: encoded dot segment");
+
+  fs::path resolved(path);
+  if (resolved.is_relative()) {
+    if (!base) throw CommandError("forbidden path: relative path without baseDir");
+    resolved = dirs.resolve(*base) / resolved;
+  }
+  // Lexical normalisation first, then every existing link is followed, so a link
+  // inside Documents that points elsewhere is judged by where it points.
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(resolved.lexically_normal(), ec);
+  if (ec) throw CommandError("forbidden path: cannot be resolved");
+  const fs::path documents = fs::weakly_canonical(dirs.documents(), ec);
+  if (ec) throw CommandError("the Documents folder cannot be resolved");
+  if (!is_below(real, documents)) {
+    throw CommandError("forbidden path: outside the Documents folder");
+  }
+  return real;
+}
+
+Permissions::Permissions(PermissionSet set, const Dirs& dirs)
+    : set_(std::move(set)), open_scope_(set_.open_scope, std::regex::ECMAScript), dirs_(dirs) {}
+
+std::optional<fs::path> Permissions::check(const Request& request, const Caller& caller) const {
+  if (!set_.granted.contains(request.command)) {
+    throw CommandError(request.command + " not allowed: the command is not granted");
+  }
+  if (caller.window_label != set_.window_label || !is_own_page(caller.page_url, set_.origin)) {
+    throw CommandError(request.command + " not allowed: only the application's own pages may call it");
+  }
+  if (set_.document_scoped.contains(request.command)) return check_file(request);
+  if (request.command == "plugin:shell|open") {
+    const std::string url = args::string(request.args, "path");
+    if (!std::regex_search(url, open_scope_)) throw CommandError("not allowed to open this address");
+  }
+  return std::nullopt;
+}
+
+fs::path Permissions::check_file(const Request& request) const {
+  // write_file carries its path and options as headers beside the raw body.
+  if (request.command == "plugin:fs|write_file") {
+    const auto path = request.headers.find("path");
+    if (path == request.headers.end()) throw CommandError("missing header 'path'");
+    Json options = Json::object();
+    if (const auto it = request.headers.find("options"); it != request.headers.end()) {
+      options = Json::parse(it->second, nullptr, false);
+      if (options.is_discarded()) throw CommandError("header 'options' is not JSON");
+    }
+    return resolve_document_path(percent_decode(path->second), base_dir_option(options), dirs_);
+  }
+  const std::string path = args::string(request.args, "path");
+  const Json options = request.args.value("options", Json::object());
+  return resolve_document_path(path, base_dir_option(options), dirs_);
+}
+
+}  // namespace qm

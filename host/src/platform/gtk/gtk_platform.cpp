@@ -1,0 +1,406 @@
+// The GTK 3 + WebKitGTK 4.1 backend: the main window, its web view, the
+// bundle scheme, the bridge's message handler and downloads.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <unistd.h>
+
+#include <iostream>
+#include <random>
+#include <sstream>
+
+#include "app/config.h"
+#include "bridge_script.h"
+#include "core/error.h"
+#include "paths/dirs.h"
+#include "paths/downloads.h"
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/main_thread.h"
+#include "platform/platform.h"
+
+namespace qm::platform {
+namespace gtk {
+namespace {
+
+constexpr const char* kMessageHandler = "quillmere";
+
+std::string random_token() {
+  std::random_device device;
+  std::ostringstream out;
+  for (int i = 0; i < 4; ++i) out << std::hex << device();
+  return out.str();
+}
+
+std::string bridge_source(const std::string& token) {
+  std::string source(kBridgeScript);
+  const std::string placeholder = "@BRIDGE_TOKEN@";
+  source.replace(source.find(placeholder), placeholder.size(), token);
+  return source;
+}
+
+// The page's answer to one command, as the bridge script expects it.
+std::string encode_outcome(const Outcome& outcome) {
+  Json answer = {{"ok", outcome.ok}};
+  if (!outcome.ok) {
+    answer["error"] = outcome.error;
+  } else if (const auto* bytes = std::get_if<Bytes>(&outcome.reply)) {
+    answer["bytes"] = base64_encode(*bytes);
+  } else {
+    answer["result"] = std::get<Json>(outcome.reply);
+  }
+  return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json size_json(int width, int height) { return {{"width", width}, {"height", height}}; }
+Json position_json(int x, int y) { return {{"x", x}, {"y", y}}; }
+
+Json monitor_json(GdkMonitor* monitor) {
+  if (monitor == nullptr) return nullptr;
+  GdkRectangle area{};
+  gdk_monitor_get_geometry(monitor, &area);
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  const char* model = gdk_monitor_get_model(monitor);
+  return {{"name", model != nullptr ? Json(model) : Json(nullptr)},
+          {"size", size_json(area.width * scale, area.height * scale)},
+          {"position", position_json(area.x * scale, area.y * scale)},
+          {"scaleFactor", scale}};
+}
+
+class GtkPlatform final : public Platform {
+ public:
+  explicit GtkPlatform(PlatformOptions options) : options_(std::move(options)) {}
+
+  std::string run(const AppConfig& config, const Bundle& bundle, BridgeHandler bridge) override;
+
+  void set_fullscreen(bool fullscreen) override {
+    run_on_main<void>([this, fullscreen] {
+      GtkWindow* window = require_window();
+      if (fullscreen) gtk_window_fullscreen(window);
+      else gtk_window_unfullscreen(window);
+    });
+  }
+
+  Json query(std::string_view what) override {
+    return run_on_main<Json>([this, what = std::string(what)] { return query_on_main(what); });
+  }
+
+  void open_uri(const std::string& uri) override {
+    run_on_main<void>([&uri] {
+      GError* error = nullptr;
+      if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error) == FALSE) {
+        const std::string message = error != nullptr ? error->message : "unknown error";
+        g_clear_error(&error);
+        throw CommandError("cannot open the address: " + message);
+      }
+    });
+  }
+
+  void restart() override {
+    std::vector<char*> argv;
+    for (auto& arg : options_.argv) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv("/proc/self/exe", argv.data());
+    throw CommandError(std::string("cannot restart: ") + std::strerror(errno));
+  }
+
+  void exit(int code) override {
+    post_to_main([code] { std::exit(code); });  // NOLINT(concurrency-mt-unsafe): on the main loop
+  }
+
+ private:
+  GtkWindow* require_window() const {
+    if (window_ == nullptr) throw CommandError("the main window is not open");
+    return GTK_WINDOW(window_);
+  }
+
+  Json query_on_main(const std::string& what) const;
+  void serve(WebKitURISchemeRequest* request) const;
+  void on_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  void send_channel_message(std::uint64_t channel, const Json& payload) const;
+  void on_download(WebKitDownload* download) const;
+
+  PlatformOptions options_;
+  const Bundle* bundle_ = nullptr;
+  BridgeHandler bridge_;
+  std::string token_ = random_token();
+  std::string window_label_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  Dirs dirs_{""};
+};
+
+Json GtkPlatform::query_on_main(const std::string& what) const {
+  GtkWindow* window = require_window();
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  const GdkWindowState state =
+      gdk_window != nullptr ? gdk_window_get_state(gdk_window) : static_cast<GdkWindowState>(0);
+  const int scale = gtk_widget_get_scale_factor(window_);
+  if (what == "title") return gtk_window_get_title(window);
+  if (what == "scale_factor") return scale;
+  if (what == "inner_size" || what == "outer_size") {
+    int width = 0;
+    int height = 0;
+    if (what == "inner_size" || gdk_window == nullptr) {
+      gtk_window_get_size(window, &width, &height);
+    } else {
+      GdkRectangle frame{};
+      gdk_window_get_frame_extents(gdk_window, &frame);
+      width = frame.width;
+      height = frame.height;
+    }
+    return size_json(width * scale, height * scale);
+  }
+  if (what == "inner_position" || what == "outer_position") {
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(window, &x, &y);
+    return position_json(x * scale, y * scale);
+  }
+  if (what == "is_fullscreen") return (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  if (what == "is_maximized") return (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  if (what == "is_minimized") return (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  if (what == "is_visible") return gtk_widget_get_visible(window_) != FALSE;
+  if (what == "is_focused") return gtk_window_is_active(window) != FALSE;
+  if (what == "is_decorated") return gtk_window_get_decorated(window) != FALSE;
+  if (what == "is_resizable") return gtk_window_get_resizable(window) != FALSE;
+  if (what == "theme") {
+    gboolean dark = FALSE;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+    return dark != FALSE ? "dark" : "light";
+  }
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  if (what == "current_monitor") {
+    return monitor_json(gdk_window != nullptr ? gdk_display_get_monitor_at_window(display, gdk_window)
+                                              : nullptr);
+  }
+  if (what == "primary_monitor") return monitor_json(gdk_display_get_primary_monitor(display));
+  if (what == "available_monitors") {
+    Json monitors = Json::array();
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+      monitors.push_back(monitor_json(gdk_display_get_monitor(display, i)));
+    }
+    return monitors;
+  }
+  throw CommandError("unknown window query '" + what + "'");
+}
+
+// Answers a bundle request; the decompression runs on a GLib worker thread.
+void GtkPlatform::serve(WebKitURISchemeRequest* request) const {
+  struct Job {
+    const Bundle* bundle;
+    std::string path;
+    BundleResponse response;
+    std::string error;
+  };
+  auto job = std::make_unique<Job>(Job{bundle_, webkit_uri_scheme_request_get_path(request), {}, {}});
+  GObjectPtr<GTask> task(g_task_new(
+      request, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer) {
+        auto* req = WEBKIT_URI_SCHEME_REQUEST(source);
+        auto* done = static_cast<Job*>(g_task_propagate_pointer(G_TASK(result), nullptr));
+        const std::unique_ptr<Job> owned(done);
+        if (!done->error.empty()) {
+          GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, done->error.c_str());
+          webkit_uri_scheme_request_finish_error(req, error);
+          g_error_free(error);
+          return;
+        }
+        auto& body = done->response.body;
+        GBytes* bytes = g_bytes_new(body.data(), body.size());
+        GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+        g_bytes_unref(bytes);
+        GObjectPtr<WebKitURISchemeResponse> response(
+            webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
+        webkit_uri_scheme_response_set_content_type(response.get(), done->response.content_type.c_str());
+        webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+        webkit_uri_scheme_request_finish_with_response(req, response.get());
+      },
+      nullptr));
+  g_task_set_task_data(task.get(), job.release(), nullptr);
+  g_task_run_in_thread(task.get(), [](GTask* t, gpointer, gpointer data, GCancellable*) {
+    auto* work = static_cast<Job*>(data);
+    try {
+      work->response = work->bundle->serve(work->path);
+    } catch (const std::exception& e) {
+      work->error = e.what();
+    }
+    g_task_return_pointer(t, work, nullptr);
+  });
+}
+
+void GtkPlatform::send_channel_message(std::uint64_t channel, const Json& payload) const {
+  std::string script = "window.__QUILLMERE__ && window.__QUILLMERE__.__deliver(" +
+                       std::to_string(channel) + ", " +
+                       payload.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+  post_to_main([view = view_, script = std::move(script)] {
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+  });
+}
+
+void GtkPlatform::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
+  const std::shared_ptr<JSCContext> context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
+                                            GObjectUnref{});
+  webkit_script_message_reply_ref(reply);
+  auto answer = [context, reply](const Outcome& outcome) {
+    post_to_main([context, reply, text = encode_outcome(outcome)] {
+      GObjectPtr<JSCValue> result(jsc_value_new_string(context.get(), text.c_str()));
+      webkit_script_message_reply_return_value(reply, result.get());
+      webkit_script_message_reply_unref(reply);
+    });
+  };
+
+  const GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
+  const Json message = text ? Json::parse(text.get(), nullptr, false) : Json();
+  if (!message.is_object() || message.value("token", "") != token_ ||
+      !message.value("cmd", Json()).is_string() || !message.value("args", Json()).is_string()) {
+    answer(Outcome{false, Json(), "malformed or unauthenticated bridge message"});
+    return;
+  }
+  Request request;
+  request.command = message["cmd"].get<std::string>();
+  request.args = Json::parse(message["args"].get<std::string>(), nullptr, false);
+  if (request.args.is_discarded()) {
+    answer(Outcome{false, Json(), "malformed JSON arguments for " + request.command});
+    return;
+  }
+  try {
+    if (message.contains("body") && message["body"].is_string()) {
+      request.body = base64_decode(message["body"].get<std::string>());
+    }
+    for (const auto& [name, header] : message.value("headers", Json::object()).items()) {
+      request.headers.emplace(name, header.get<std::string>());
+    }
+  } catch (const std::exception&) {
+    answer(Outcome{false, Json(), "malformed body or headers for " + request.command});
+    return;
+  }
+  const char* uri = webkit_web_view_get_uri(view_);
+  bridge_(BridgeCall{std::move(request), Caller{window_label_, uri != nullptr ? uri : ""},
+                     [this](std::uint64_t channel, const Json& payload) {
+                       send_channel_message(channel, payload);
+                     },
+                     answer});
+}
+
+void GtkPlatform::on_download(WebKitDownload* download) const {
+  g_signal_connect(download, "decide-destination",
+                   G_CALLBACK(+[](WebKitDownload* d, gchar* suggested, gpointer self) -> gboolean {
+                     const auto* platform = static_cast<const GtkPlatform*>(self);
+                     try {
+                       const auto folder = platform->dirs_.downloads();
+                       std::filesystem::create_directories(folder);
+                       const auto target = unique_download_path(folder, suggested != nullptr ? suggested : "");
+                       const GCharPtr uri(g_filename_to_uri(target.c_str(), nullptr, nullptr));
+                       webkit_download_set_allow_overwrite(d, FALSE);
+                       webkit_download_set_destination(d, uri.get());
+                     } catch (const std::exception& e) {
+                       std::cerr << "Download refused: " << e.what() << '\n';
+                       webkit_download_cancel(d);
+                     }
+                     return TRUE;
+                   }),
+                   const_cast<GtkPlatform*>(this));
+  g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError* error, gpointer) {
+                     std::cerr << "Download failed: " << (error != nullptr ? error->message : "") << '\n';
+                   }),
+                   nullptr);
+}
+
+std::string GtkPlatform::run(const AppConfig& config, const Bundle& bundle, BridgeHandler bridge) {
+  bundle_ = &bundle;
+  bridge_ = std::move(bridge);
+  window_label_ = config.window.label;
+  dirs_ = Dirs(config.identity.identifier);
+
+  WebKitWebContext* context = webkit_web_context_get_default();
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  const std::string scheme(kScheme);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  webkit_web_context_register_uri_scheme(
+      context, scheme.c_str(),
+      +[](WebKitURISchemeRequest* request, gpointer self) { static_cast<GtkPlatform*>(self)->serve(request); },
+      this, nullptr);
+  g_signal_connect(context, "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer self) {
+                     static_cast<GtkPlatform*>(self)->on_download(download);
+                   }),
+                   this);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const std::string own_pages = scheme + "://" + std::string(kSchemeHost) + "/*";
+  const char* allow_list[] = {own_pages.c_str(), nullptr};
+  WebKitUserScript* script = webkit_user_script_new(
+      bridge_source(token_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  if (webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler,
+                                                                             nullptr) == FALSE) {
+    return "the bridge's message handler cannot be registered";
+  }
+  g_signal_connect(content, "script-message-with-reply-received::quillmere",
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value,
+                                  WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
+                     static_cast<GtkPlatform*>(self)->on_message(value, reply);
+                     return TRUE;
+                   }),
+                   this);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                       content, "is-controlled-by-automation", options_.automation, nullptr));
+  g_object_unref(content);  // the view holds it
+  if (view_ == nullptr) return "the web view cannot be created";
+
+  // The program has one window: requests for new ones are declined.
+  g_signal_connect(view_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) {
+                     return static_cast<GtkWidget*>(nullptr);
+                   }),
+                   nullptr);
+
+  if (options_.automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                       g_signal_connect(session, "create-web-view",
+                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer view) {
+                                          return static_cast<WebKitWebView*>(view);
+                                        }),
+                                        static_cast<GtkPlatform*>(self)->view_);
+                     }),
+                     this);
+  }
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (window_ == nullptr) return "the main window cannot be created";
+  gtk_window_set_title(GTK_WINDOW(window_), config.window.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(config.window.width),
+                              static_cast<int>(config.window.height));
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* platform = static_cast<GtkPlatform*>(self);
+                     platform->window_ = nullptr;
+                     gtk_main_quit();
+                   }),
+                   this);
+
+  const std::string start = scheme + "://" + std::string(kSchemeHost) + "/" + config.window.url;
+  webkit_web_view_load_uri(view_, start.c_str());
+  gtk_widget_show_all(window_);
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+  gtk_main();
+  return {};
+}
+
+}  // namespace
+}  // namespace gtk
+
+std::unique_ptr<Platform> create_platform(PlatformOptions options) {
+  int argc = 0;
+  char** argv = nullptr;
+  if (gtk_init_check(&argc, &argv) == FALSE) return nullptr;
+  return std::make_unique<gtk::GtkPlatform>(std::move(options));
+}
+
+}  // namespace qm::platform

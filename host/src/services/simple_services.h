@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/config.h"
+#include "bridge/resources.h"
+#include "paths/dirs.h"
+#include "platform/platform.h"
+#include "services/service.h"
+
+namespace qm {
+
+// "plugin:app|…": the application's identity.
+class AppInfoService final : public Service {
+ public:
+  explicit AppInfoService(Identity identity) : identity_(std::move(identity)) {}
+  [[nodiscard]] std::string_view name() const override { return "app"; }
+  Reply call(const Invocation& call) override;
+
+ private:
+  Identity identity_;
+};
+
+// "plugin:path|…": base folders and path text operations.
+class PathService final : public Service {
+ public:
+  explicit PathService(const Dirs& dirs) : dirs_(dirs) {}
+  [[nodiscard]] std::string_view name() const override { return "path"; }
+  Reply call(const Invocation& call) override;
+
+ private:
+  const Dirs& dirs_;
+};
+
+// "plugin:shell|open": addresses handed to the system (already scope-checked).
+class OpenService final : public Service {
+ public:
+  explicit OpenService(platform::Desktop& desktop) : desktop_(desktop) {}
+  [[nodiscard]] std::string_view name() const override { return "shell"; }
+  Reply call(const Invocation& call) override;
+
+ private:
+  platform::Desktop& desktop_;
+};
+
+// "plugin:process|restart" and "plugin:process|exit".
+class ProcessService final : public Service {
+ public:
+  explicit ProcessService(platform::Desktop& desktop) : desktop_(desktop) {}
+  [[nodiscard]] std::string_view name() const override { return "process"; }
+  Reply call(const Invocation& call) override;
+
+ private:
+  platform::Desktop& desktop_;
+};
+
+// "plugin:window|…": full screen and the read-only queries of the main window.
+class WindowService final : public Service {
+ public:
+  explicit WindowService(platform::WindowControl& window) : window_(window) {}
+  [[nodiscard]] std::string_view name() const override { return "window"; }
+  Reply call(const Invocation& call) override;
+
+ private:
+  platform::WindowControl& window_;
+};
+
+// "plugin:resources|close".
+class ResourcesService final : public Service {
+ public:
+  explicit ResourcesService(ResourceTable& resources) : resources_(resources) {}
+  [[nodiscard]] std::string_view name() const override { return "resources"; }
+  Reply call(const Invocation& call) override;
+
+ private:
+  ResourceTable& resources_;
+};
+
+// "plugin:updater|…": no release endpoint is configured in this build, so a
+// check fails plainly and no handle can exist for the other commands.
+class UpdaterService final : public Service {
+ public:
+  UpdaterService(UpdaterConfig config, ResourceTable& resources)
+      : config_(std::move(config)), resources_(resources) {}
+  [[nodiscard]] std::string_view name() const override { return "updater"; }
+  Reply call(const Invocation& call) override;
+
+ private:
+  UpdaterConfig config_;
+  ResourceTable& resources_;
+};
+
+}  // namespace qm

@@ -1,0 +1,45 @@
+#include "app/config.h"
+#include "test_support.h"
+
+namespace qm {
+namespace {
+
+TEST(Startup, ServicesAreRegisteredInTheirFixedOrder) {
+  const test::TempHome home;
+  const Dirs dirs = home.dirs();
+  AppConfig config;
+  config.permissions = default_permission_set();
+  ResourceTable resources;
+  test::FakeDesktop desktop;
+  AppBuilder builder;
+  register_services(builder);
+  const auto dispatcher = builder.build({config, dirs, resources, desktop, desktop}, 1);
+  const std::vector<std::string> expected = {"app",   "path",    "window",  "resources", "shell",
+                                             "process", "updater", "sql", "fs"};
+  EXPECT_EQ(dispatcher->service_names(), expected);
+}
+
+TEST(Startup, ConfigurationHoldsTheFixedIdentityAndWindow) {
+  const AppConfig config = build_config();
+  EXPECT_EQ(config.identity.product_name, "quillmere");
+  EXPECT_EQ(config.identity.version, "1.0.0");
+  EXPECT_EQ(config.identity.identifier, "com.quillmere.app");
+  EXPECT_EQ(config.window.label, "main");
+  EXPECT_EQ(config.window.title, "Quillmere");
+  EXPECT_EQ(config.window.width, 800.0);
+  EXPECT_EQ(config.window.height, 600.0);
+  EXPECT_EQ(config.window.url, "index.html");
+  EXPECT_EQ(config.icons.size(), 5U);
+  EXPECT_TRUE(config.updater.endpoints.empty());
+  EXPECT_FALSE(config.bundle.empty());
+}
+
+TEST(Startup, VersionMustBeSemantic) {
+  for (const char* v : {"1.0.0", "0.1.2-beta.1", "1.0.0+build.7", "10.20.30-rc.1+x"}) {
+    EXPECT_TRUE(is_semantic_version(v)) << v;
+  }
+  for (const char* v : {"1.0", "v1.0.0", "01.0.0", "1.0.0-", ""}) EXPECT_FALSE(is_semantic_version(v)) << v;
+}
+
+}  // namespace
+}  // namespace qm
