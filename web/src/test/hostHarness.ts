@@ -1,0 +1,139 @@
+// Runs the host's headless harness (build/quillmere-harness) and exposes it to
+// the page as the command bridge, so store tests talk to the real services.
+// Every harness gets a temporary HOME: tests never see a real user's files.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import type { InvokeArgs, InvokeOptions, QuillmereBridge } from '../store/bridge';
+
+export const HARNESS_PATH = path.resolve(
+  process.env.QM_HARNESS ?? path.join(import.meta.dirname, '../../../build/quillmere-harness'),
+);
+
+export const harnessAvailable = existsSync(HARNESS_PATH);
+
+if (!harnessAvailable) {
+  console.warn(`Host-backed tests skipped: no harness at ${HARNESS_PATH} (build the host or set QM_HARNESS).`);
+}
+
+interface Reply {
+  id?: number;
+  ok?: boolean;
+  result?: unknown;
+  bytes?: string;
+  error?: string;
+  channel?: number;
+  payload?: unknown;
+}
+
+export interface HostHarness {
+  /** The temporary home directory the harness runs in. */
+  readonly home: string;
+  /** Its Documents folder. */
+  readonly documents: string;
+  /** Names of every command sent, in order. */
+  readonly calls: string[];
+  readonly bridge: QuillmereBridge;
+  invoke(command: string, args?: InvokeArgs, options?: InvokeOptions): Promise<unknown>;
+  /** Makes this harness the page's bridge (`window.__QUILLMERE__`). */
+  install(): void;
+  close(): Promise<void>;
+}
+
+export function makeTempHome(): string {
+  const home = mkdtempSync(path.join(tmpdir(), 'quillmere-test-'));
+  mkdirSync(path.join(home, 'Documents'));
+  return home;
+}
+
+/**
+ * Starts a harness. Without `home` it runs in a new temporary home that is
+ * removed on close; with one (to start twice on the same files) the caller owns it.
+ */
+export function startHarness(home?: string): HostHarness {
+  const ownHome = home === undefined;
+  const homeDir = home ?? makeTempHome();
+  const env: NodeJS.ProcessEnv = { HOME: homeDir };
+  for (const [name, value] of Object.entries(process.env)) {
+    // XDG variables would point the host at the real user's folders.
+    if (!name.startsWith('XDG_') && name !== 'HOME') env[name] = value;
+  }
+  const child = spawn(HARNESS_PATH, [], { env, stdio: ['pipe', 'pipe', 'pipe'] });
+  const pending = new Map<number, { resolve: (value: unknown) => void; reject: (reason: unknown) => void }>();
+  const channels = new Map<number, (message: unknown) => void>();
+  const calls: string[] = [];
+  let stderr = '';
+  let exitReason: string | null = null;
+  let nextId = 1;
+  let nextChannel = 1;
+
+  // A dead harness is reported through the pending calls, not as a stray pipe error.
+  child.stdin.on('error', () => undefined);
+  child.stderr.on('data', (chunk: Buffer) => (stderr += chunk.toString()));
+  const exited = new Promise<void>((resolve) =>
+    child.on('close', (code, signal) => {
+      exitReason = `harness exited (code ${code}, signal ${signal}): ${stderr}`;
+      for (const { reject } of pending.values()) reject(exitReason);
+      pending.clear();
+      resolve();
+    }),
+  );
+
+  createInterface({ input: child.stdout }).on('line', (line) => {
+    const reply = JSON.parse(line) as Reply;
+    if (reply.channel !== undefined) {
+      channels.get(reply.channel)?.(reply.payload);
+      return;
+    }
+    const waiter = pending.get(reply.id ?? -1);
+    if (!waiter) return;
+    pending.delete(reply.id ?? -1);
+    if (!reply.ok) waiter.reject(reply.error ?? 'unknown harness error');
+    else if (reply.bytes !== undefined) waiter.resolve(new Uint8Array(Buffer.from(reply.bytes, 'base64')));
+    else waiter.resolve(reply.result ?? null);
+  });
+
+  const invoke = (command: string, args?: InvokeArgs, options?: InvokeOptions): Promise<unknown> => {
+    const id = nextId++;
+    calls.push(command);
+    const request: Record<string, unknown> = { id, cmd: command, args: {} };
+    if (args instanceof Uint8Array) request.body = Buffer.from(args).toString('base64');
+    else if (args) request.args = args;
+    if (options?.headers) request.headers = options.headers;
+    if (exitReason !== null) return Promise.reject(exitReason);
+    return new Promise((resolve, reject) => {
+      pending.set(id, { resolve, reject });
+      child.stdin.write(`${JSON.stringify(request)}\n`);
+    });
+  };
+
+  class Channel {
+    readonly id = nextChannel++;
+    constructor(onmessage: (message: unknown) => void) {
+      channels.set(this.id, onmessage);
+    }
+    toJSON(): string {
+      return `__CHANNEL__:${this.id}`;
+    }
+  }
+
+  const bridge: QuillmereBridge = { invoke, Channel };
+  return {
+    home: homeDir,
+    documents: path.join(homeDir, 'Documents'),
+    calls,
+    bridge,
+    invoke,
+    install() {
+      window.__QUILLMERE__ = bridge;
+    },
+    async close() {
+      if (window.__QUILLMERE__ === bridge) delete window.__QUILLMERE__;
+      child.stdin.end();
+      await exited;
+      if (ownHome) rmSync(homeDir, { recursive: true, force: true });
+    },
+  };
+}
