@@ -72,7 +72,8 @@ int main() {
       request.command = message.at("cmd").get<std::string>();
       request.args = message.value("args", qm::Json::object());
       if (message.contains("body")) request.body = qm::base64_decode(message["body"].get<std::string>());
-      for (const auto& [name, value] : message.value("headers", qm::Json::object()).items()) {
+      const qm::Json headers = message.value("headers", qm::Json::object());
+      for (const auto& [name, value] : headers.items()) {
         request.headers.emplace(name, value.get<std::string>());
       }
     } catch (const std::exception& e) {

@@ -268,7 +268,8 @@ void GtkPlatform::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
     if (message.contains("body") && message["body"].is_string()) {
       request.body = base64_decode(message["body"].get<std::string>());
     }
-    for (const auto& [name, header] : message.value("headers", Json::object()).items()) {
+    const Json headers = message.value("headers", Json::object());
+    for (const auto& [name, header] : headers.items()) {
       request.headers.emplace(name, header.get<std::string>());
     }
   } catch (const std::exception&) {
