@@ -28,13 +28,18 @@ interface Reply {
   payload?: unknown;
 }
 
+export interface HarnessCall {
+  command: string;
+  args?: InvokeArgs;
+}
+
 export interface HostHarness {
   /** The temporary home directory the harness runs in. */
   readonly home: string;
   /** Its Documents folder. */
   readonly documents: string;
-  /** Names of every command sent, in order. */
-  readonly calls: string[];
+  /** Every command sent, in order. */
+  readonly calls: HarnessCall[];
   readonly bridge: QuillmereBridge;
   invoke(command: string, args?: InvokeArgs, options?: InvokeOptions): Promise<unknown>;
   /** Makes this harness the page's bridge (`window.__QUILLMERE__`). */
@@ -63,7 +68,7 @@ export function startHarness(home?: string): HostHarness {
   const child = spawn(HARNESS_PATH, [], { env, stdio: ['pipe', 'pipe', 'pipe'] });
   const pending = new Map<number, { resolve: (value: unknown) => void; reject: (reason: unknown) => void }>();
   const channels = new Map<number, (message: unknown) => void>();
-  const calls: string[] = [];
+  const calls: HarnessCall[] = [];
   let stderr = '';
   let exitReason: string | null = null;
   let nextId = 1;
@@ -97,7 +102,7 @@ export function startHarness(home?: string): HostHarness {
 
   const invoke = (command: string, args?: InvokeArgs, options?: InvokeOptions): Promise<unknown> => {
     const id = nextId++;
-    calls.push(command);
+    calls.push({ command, args });
     const request: Record<string, unknown> = { id, cmd: command, args: {} };
     if (args instanceof Uint8Array) request.body = Buffer.from(args).toString('base64');
     else if (args) request.args = args;
