@@ -1,0 +1,98 @@
+// Store timings against the real host harness, printed as a table.
+// Run with `npm run bench` (needs build/quillmere-harness).
+import { rmSync } from 'node:fs';
+import { afterAll, it, vi } from 'vitest';
+import { harnessAvailable, makeTempHome, startHarness, type HostHarness } from '../src/test/hostHarness';
+
+type Store = typeof import('../src/store/db') & typeof import('../src/store/writingActivity');
+
+const rows: Array<Record<string, string | number>> = [];
+
+function record(name: string, samples: number[]): void {
+  const sorted = [...samples].sort((a, b) => a - b);
+  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  const ms = (value: number) => Number(value.toFixed(2));
+  rows.push({
+    measure: name,
+    runs: samples.length,
+    'median ms': ms(at(0.5)),
+    'p95 ms': ms(at(0.95)),
+    'min ms': ms(sorted[0]),
+    'max ms': ms(sorted[sorted.length - 1]),
+  });
+}
+
+/** A freshly started application: new harness on `home`, store modules loaded anew. */
+async function startApp(home?: string): Promise<{ harness: HostHarness; store: Store }> {
+  const harness = startHarness(home);
+  harness.install();
+  await harness.invoke('plugin:app|version'); // the harness is up before timing starts
+  vi.resetModules();
+  const store = { ...(await import('../src/store/db')), ...(await import('../src/store/writingActivity')) };
+  return { harness, store };
+}
+
+async function time(run: () => Promise<unknown>): Promise<number> {
+  const start = performance.now();
+  await run();
+  return performance.now() - start;
+}
+
+it.skipIf(!harnessAvailable)('first getDb on a fresh database', async () => {
+  const samples: number[] = [];
+  for (let i = 0; i < 15; i++) {
+    const { harness, store } = await startApp();
+    samples.push(await time(() => store.getDb()));
+    await harness.close();
+  }
+  record('first getDb, fresh database', samples);
+}, 120_000);
+
+it.skipIf(!harnessAvailable)('first getDb on an up-to-date database', async () => {
+  const home = makeTempHome();
+  const samples: number[] = [];
+  for (let i = 0; i < 16; i++) {
+    const { harness, store } = await startApp(home);
+    const elapsed = await time(() => store.getDb());
+    if (i > 0) samples.push(elapsed); // the first start creates the schema
+    await harness.close();
+  }
+  rmSync(home, { recursive: true, force: true });
+  record('first getDb, up-to-date database', samples);
+}, 120_000);
+
+it.skipIf(!harnessAvailable)('writing activity per editor pause', async () => {
+  const { harness, store } = await startApp();
+  await store.getDb();
+  const samples: number[] = [];
+  for (let i = 0; i < 300; i++) {
+    samples.push(
+      await time(async () => {
+        await store.trackWritingActivity(40);
+        await store.checkGoalReached();
+      }),
+    );
+  }
+  await harness.close();
+  record('trackWritingActivity + checkGoalReached (database)', samples.slice(20));
+}, 120_000);
+
+it('writing activity per editor pause, fallback store', async () => {
+  vi.resetModules();
+  const store: Store = { ...(await import('../src/store/db')), ...(await import('../src/store/writingActivity')) };
+  localStorage.clear();
+  const samples: number[] = [];
+  for (let i = 0; i < 300; i++) {
+    samples.push(
+      await time(async () => {
+        await store.trackWritingActivity(40);
+        await store.checkGoalReached();
+      }),
+    );
+  }
+  record('trackWritingActivity + checkGoalReached (fallback store)', samples.slice(20));
+});
+
+afterAll(() => {
+  console.table(rows);
+});
