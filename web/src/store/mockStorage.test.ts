@@ -1,7 +1,8 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { mockStorage } from './mockStorage';
 
 beforeEach(() => localStorage.clear());
+afterEach(() => vi.restoreAllMocks());
 
 describe('mockStorage', () => {
   it('creates records with millisecond ids and ISO times, replacing on a known id', () => {
@@ -113,7 +114,6 @@ describe('mockStorage', () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     localStorage.setItem('novels', '{oops');
     expect(mockStorage.getNovels()).toEqual([]);
-    vi.restoreAllMocks();
   });
 
   it('refuses a per-novel record without its novel', () => {
