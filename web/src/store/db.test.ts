@@ -299,7 +299,7 @@ describe.skipIf(!harnessAvailable)('database opening and schema (host harness)',
     expect(harness.calls).toHaveLength(statements);
   });
 
-  it('hands a failed schema step to every waiting caller and completes it on the next call', async () => {
+  it('hands a failed schema step to every waiting caller and keeps the loaded database', async () => {
     const harness = harnessIn();
     // An index already holding a table's name makes its CREATE TABLE fail.
     await runSql(harness, ['CREATE TABLE blocker (x)', 'CREATE INDEX locations ON blocker (x)']);
@@ -309,11 +309,12 @@ describe.skipIf(!harnessAvailable)('database opening and schema (host harness)',
     const attempts = await Promise.allSettled([getDb(), getDb()]);
     expect(attempts.map((attempt) => attempt.status)).toEqual(['rejected', 'rejected']);
 
-    await runSql(harness, ['DROP INDEX locations']);
+    const statements = harness.calls.length;
     const db = await getDb();
-    expect(await columns(db!, 'world_relationships')).toEqual(FRESH_SCHEMA.world_relationships);
-    // The loaded database is reused: one load by the store (the other is runSql's).
-    expect(harness.calls.filter((call) => call.command === 'plugin:sql|load')).toHaveLength(loadsBefore + 2);
+    expect(db).not.toBeNull();
+    // Handed out as it is: no second load and no second run of the steps.
+    expect(harness.calls).toHaveLength(statements);
+    expect(harness.calls.filter((call) => call.command === 'plugin:sql|load')).toHaveLength(loadsBefore + 1);
   });
 
   it('sends an empty value list and rejects a failing statement', async () => {

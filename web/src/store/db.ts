@@ -50,28 +50,36 @@ export class Database {
   }
 }
 
-// The loaded database outlives a failed schema run, so a retry does not load
-// it again; `ready` is the single flight every caller of getDb shares.
-let loaded: Database | null = null;
-let ready: Promise<Database> | null = null;
-
-async function openDatabase(): Promise<Database> {
-  loaded ??= await Database.load(CONNECTION);
-  await runSchemaSteps(loaded);
-  return loaded;
-}
+// `opening` is the single flight every caller of getDb shares.
+let opening: Promise<Database> | null = null;
 
 /**
  * The shared connection, opened and brought up to date once per run, or null
  * without the host. Callers that arrive while it is opening wait for the same
- * work. A failed opening is handed to everyone waiting and is tried again by
- * the next call, so no caller ever gets a half-migrated database.
+ * work. When a schema step fails, everyone waiting gets the error, and the
+ * loaded database is kept for the rest of the run: later calls receive it
+ * without running the steps again (they run again at the next start). A
+ * failed load is tried again by the next call.
  */
 export async function getDb(): Promise<Database | null> {
   if (!hasHost()) return null;
-  ready ??= openDatabase().catch((error: unknown) => {
-    ready = null;
+  opening ??= openDatabase();
+  return opening;
+}
+
+async function openDatabase(): Promise<Database> {
+  let loaded: Database;
+  try {
+    loaded = await Database.load(CONNECTION);
+  } catch (error) {
+    opening = null;
     throw error;
-  });
-  return ready;
+  }
+  try {
+    await runSchemaSteps(loaded);
+  } catch (error) {
+    opening = Promise.resolve(loaded);
+    throw error;
+  }
+  return loaded;
 }
