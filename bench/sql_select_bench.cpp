@@ -35,22 +35,28 @@ void OneRowSelect(benchmark::State& state) {
   const qm::ChannelSender none = [](std::uint64_t, const qm::Json&) {};
   const auto run = [&](const std::string& query) {
     return dispatcher->dispatch(
-        qm::Request{"plugin:sql|select", {{"db", "sqlite:quillmere.db"}, {"query", query}, {"values", qm::Json::array()}},
-                    std::nullopt, {}},
+        qm::Request{"plugin:sql|select",
+                    {{"db", "sqlite:quillmere.db"}, {"query", query}, {"values", qm::Json::array()}},
+                    std::nullopt,
+                    {}},
         caller, none);
   };
-  dispatcher->dispatch(qm::Request{"plugin:sql|load", {{"db", "sqlite:quillmere.db"}}, std::nullopt, {}}, caller, none);
-  dispatcher->dispatch(qm::Request{"plugin:sql|execute",
-                                   {{"db", "sqlite:quillmere.db"},
-                                    {"query", "CREATE TABLE settings (id INTEGER PRIMARY KEY, name TEXT, daily_goal INTEGER)"},
-                                    {"values", qm::Json::array()}},
-                                   std::nullopt, {}},
+  dispatcher->dispatch(qm::Request{"plugin:sql|load", {{"db", "sqlite:quillmere.db"}}, std::nullopt, {}},
                        caller, none);
+  dispatcher->dispatch(
+      qm::Request{"plugin:sql|execute",
+                  {{"db", "sqlite:quillmere.db"},
+                   {"query", "CREATE TABLE settings (id INTEGER PRIMARY KEY, name TEXT, daily_goal INTEGER)"},
+                   {"values", qm::Json::array()}},
+                  std::nullopt,
+                  {}},
+      caller, none);
   dispatcher->dispatch(qm::Request{"plugin:sql|execute",
                                    {{"db", "sqlite:quillmere.db"},
                                     {"query", "INSERT INTO settings VALUES (1, 'Escritor', 1000)"},
                                     {"values", qm::Json::array()}},
-                                   std::nullopt, {}},
+                                   std::nullopt,
+                                   {}},
                        caller, none);
   for (auto _ : state) {
     benchmark::DoNotOptimize(run("SELECT * FROM settings WHERE id = 1"));

@@ -1,9 +1,9 @@
+#include "bundle/bundle.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
-
-#include "bundle/bundle.h"
 
 namespace qm {
 namespace {
@@ -34,8 +34,7 @@ TEST_P(BundleResolution, AnswersTheExpectedEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, BundleResolution,
-    ::testing::Values(Resolution{"/", "/index.html", "text/html"},
-                      Resolution{"", "/index.html", "text/html"},
+    ::testing::Values(Resolution{"/", "/index.html", "text/html"}, Resolution{"", "/index.html", "text/html"},
                       Resolution{"/novelas", "/novelas.html", "text/html"},
                       Resolution{"/novelas/", "/novelas.html", "text/html"},
                       Resolution{"/novelas/editor?id=3", "/novelas/editor.html", "text/html"},

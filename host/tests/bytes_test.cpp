@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/bytes.h"
+
+#include <gtest/gtest.h>
 
 namespace qm {
 namespace {

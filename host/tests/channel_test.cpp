@@ -1,6 +1,7 @@
+#include "bridge/channel.h"
+
 #include <gtest/gtest.h>
 
-#include "bridge/channel.h"
 #include "core/error.h"
 
 namespace qm {
@@ -8,9 +9,8 @@ namespace {
 
 TEST(Channel, NumbersMessagesAndEndsWithTheirCount) {
   std::vector<std::pair<std::uint64_t, Json>> sent;
-  Channel channel("__CHANNEL__:42", [&sent](std::uint64_t id, const Json& payload) {
-    sent.emplace_back(id, payload);
-  });
+  Channel channel("__CHANNEL__:42",
+                  [&sent](std::uint64_t id, const Json& payload) { sent.emplace_back(id, payload); });
   channel.send({{"event", "Started"}});
   channel.send({{"event", "Finished"}});
   channel.close();

@@ -1,6 +1,7 @@
+#include "paths/downloads.h"
+
 #include <gtest/gtest.h>
 
-#include "paths/downloads.h"
 #include "test_support.h"
 
 namespace qm {

@@ -5,8 +5,11 @@ namespace {
 
 class FileServiceTest : public test::HostFixture {
  protected:
-  Outcome write(const std::string& encoded_path, Bytes bytes, const std::string& options = R"({"baseDir":6})") {
-    return call(Request{"plugin:fs|write_file", Json::object(), std::move(bytes),
+  Outcome write(const std::string& encoded_path, Bytes bytes,
+                const std::string& options = R"({"baseDir":6})") {
+    return call(Request{"plugin:fs|write_file",
+                        Json::object(),
+                        std::move(bytes),
                         {{"path", encoded_path}, {"options", options}}});
   }
   const Json documents_ = {{"baseDir", 6}};
@@ -49,7 +52,9 @@ TEST_F(FileServiceTest, ReportsMissingFilesAndBadHeaders) {
   EXPECT_FALSE(call("plugin:fs|read_file", {{"path", (home_.documents() / "nada.jpg").string()}}).ok);
   EXPECT_FALSE(call(Request{"plugin:fs|write_file", Json::object(), Bytes{'x'}, {}}).ok);
   EXPECT_FALSE(write("a.txt", Bytes{'x'}, "{not json").ok);
-  EXPECT_FALSE(call(Request{"plugin:fs|write_file", Json::object(), std::nullopt,
+  EXPECT_FALSE(call(Request{"plugin:fs|write_file",
+                            Json::object(),
+                            std::nullopt,
                             {{"path", "a.txt"}, {"options", R"({"baseDir":6})"}}})
                    .ok);
 }

@@ -7,15 +7,15 @@ namespace {
 
 TEST(OwnPage, OriginMustMatchExactly) {
   const std::string origin = "quillmere://localhost";
-  for (const char* page : {"quillmere://localhost", "quillmere://localhost/",
-                           "quillmere://localhost/novelas/editor?id=3", "quillmere://localhost?x",
-                           "quillmere://localhost#a"}) {
+  for (const char* page :
+       {"quillmere://localhost", "quillmere://localhost/", "quillmere://localhost/novelas/editor?id=3",
+        "quillmere://localhost?x", "quillmere://localhost#a"}) {
     EXPECT_TRUE(is_own_page(page, origin)) << page;
   }
-  for (const char* page :
-       {"quillmere://localhost.evil.com/", "quillmere://localhost:8080/", "quillmere://localhostx/",
-        "https://quillmere://localhost/", "http://localhost/", "https://example.com/quillmere://localhost",
-        "data:text/html,<p>x</p>", "about:blank", "", "QUILLMERE://localhost/", "quillmere://evil/localhost"}) {
+  for (const char* page : {"quillmere://localhost.evil.com/", "quillmere://localhost:8080/",
+                           "quillmere://localhostx/", "https://quillmere://localhost/", "http://localhost/",
+                           "https://example.com/quillmere://localhost", "data:text/html,<p>x</p>",
+                           "about:blank", "", "QUILLMERE://localhost/", "quillmere://evil/localhost"}) {
     EXPECT_FALSE(is_own_page(page, origin)) << page;
   }
 }
@@ -46,7 +46,8 @@ TEST_F(PermissionCheck, FileScopeIsTheDocumentsFolder) {
   // Allowed: relative below Documents, absolute below Documents, dots that stay inside.
   EXPECT_TRUE(call("plugin:fs|exists", {{"path", "Quillmere"}, {"options", documents}}).ok);
   EXPECT_TRUE(call("plugin:fs|exists", {{"path", docs + "/Quillmere/a.jpg"}}).ok);
-  EXPECT_TRUE(call("plugin:fs|exists", {{"path", "Quillmere/../Quillmere/a.jpg"}, {"options", documents}}).ok);
+  EXPECT_TRUE(
+      call("plugin:fs|exists", {{"path", "Quillmere/../Quillmere/a.jpg"}, {"options", documents}}).ok);
 
   struct Attempt {
     Json args;
@@ -79,18 +80,21 @@ TEST_F(PermissionCheck, LinksInsideDocumentsCannotReachOutside) {
   std::filesystem::create_symlink(home_.path(), home_.documents() / "escape");
   std::filesystem::create_symlink(home_.path() / "secret.txt", home_.documents() / "secret-link.txt");
 
-  EXPECT_FALSE(call("plugin:fs|read_file", {{"path", (home_.documents() / "escape/secret.txt").string()}}).ok);
+  EXPECT_FALSE(
+      call("plugin:fs|read_file", {{"path", (home_.documents() / "escape/secret.txt").string()}}).ok);
   EXPECT_FALSE(call("plugin:fs|read_file", {{"path", (home_.documents() / "secret-link.txt").string()}}).ok);
 
-  Request write{"plugin:fs|write_file", Json::object(), Bytes{'x'},
+  Request write{"plugin:fs|write_file",
+                Json::object(),
+                Bytes{'x'},
                 {{"path", "escape%2Fplanted.txt"}, {"options", R"({"baseDir":6})"}}};
   EXPECT_FALSE(call(write).ok);
   EXPECT_FALSE(std::filesystem::exists(home_.path() / "planted.txt"));
 }
 
 TEST_F(PermissionCheck, OpenScope) {
-  for (const char* url : {"https://example.com/page", "http://example.com", "mailto:autor@example.com",
-                          "tel:5551234"}) {
+  for (const char* url :
+       {"https://example.com/page", "http://example.com", "mailto:autor@example.com", "tel:5551234"}) {
     EXPECT_TRUE(call("plugin:shell|open", {{"path", url}}).ok) << url;
   }
   for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "https://", "ftp://example.com",

@@ -33,7 +33,8 @@ TEST_F(SqlServiceTest, RowsKeepTypesAndSelectListOrder) {
   execute("INSERT INTO t VALUES ($1, $2, $3, $4, x'00ff')", {"texto ñ", 42, 2.5, nullptr});
   const Json rows = select("SELECT z, a, m, n, b, a * 2 AS total FROM t");
   ASSERT_EQ(rows.size(), 1U);
-  const Json expected = {{"z", "texto ñ"}, {"a", 42}, {"m", 2.5}, {"n", nullptr}, {"b", {0, 255}}, {"total", 84}};
+  const Json expected = {{"z", "texto ñ"}, {"a", 42},       {"m", 2.5},
+                         {"n", nullptr},   {"b", {0, 255}}, {"total", 84}};
   EXPECT_EQ(rows[0], expected);
   EXPECT_EQ(rows[0].begin().key(), "z");  // key order follows the select list
   EXPECT_TRUE(rows[0]["a"].is_number_integer());
@@ -54,7 +55,9 @@ TEST_F(SqlServiceTest, NumberedParametersMayRepeat) {
 
 TEST_F(SqlServiceTest, ForeignKeysAreEnforcedOnEveryConnection) {
   execute("CREATE TABLE novels (id INTEGER PRIMARY KEY)");
-  execute("CREATE TABLE chapters (id INTEGER PRIMARY KEY, novel_id INTEGER REFERENCES novels(id) ON DELETE CASCADE)");
+  execute(
+      "CREATE TABLE chapters (id INTEGER PRIMARY KEY, novel_id INTEGER REFERENCES novels(id) ON DELETE "
+      "CASCADE)");
   execute("INSERT INTO novels (id) VALUES (1)");
   execute("INSERT INTO chapters (novel_id) VALUES (1)");
   // Many concurrent statements spread over the pool's connections.
@@ -63,18 +66,21 @@ TEST_F(SqlServiceTest, ForeignKeysAreEnforcedOnEveryConnection) {
   for (auto& t : threads) t.join();
   execute("DELETE FROM novels WHERE id = 1");
   EXPECT_EQ(select("SELECT COUNT(*) AS n FROM chapters")[0]["n"], 0);
-  EXPECT_NE(error("plugin:sql|execute", {{"db", db_}, {"query", "INSERT INTO chapters (novel_id) VALUES (9)"},
+  EXPECT_NE(error("plugin:sql|execute", {{"db", db_},
+                                         {"query", "INSERT INTO chapters (novel_id) VALUES (9)"},
                                          {"values", Json::array()}}),
             "");
 }
 
 TEST_F(SqlServiceTest, FailuresCarryTheEngineText) {
-  EXPECT_EQ(error("plugin:sql|select", {{"db", db_}, {"query", "SELECT * FROM nowhere"}, {"values", Json::array()}}),
+  EXPECT_EQ(error("plugin:sql|select",
+                  {{"db", db_}, {"query", "SELECT * FROM nowhere"}, {"values", Json::array()}}),
             "no such table: nowhere");
   EXPECT_NE(error("plugin:sql|execute", {{"db", db_}, {"query", "SELEC 1"}, {"values", Json::array()}})
                 .find("syntax error"),
             std::string::npos);
-  EXPECT_NE(error("plugin:sql|select", {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}, {"values", Json::array()}})
+  EXPECT_NE(error("plugin:sql|select",
+                  {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}, {"values", Json::array()}})
                 .find("not loaded"),
             std::string::npos);
   error("plugin:sql|select", {{"db", db_}, {"query", "SELECT $2"}, {"values", {1}}});
@@ -84,15 +90,16 @@ TEST_F(SqlServiceTest, FailuresCarryTheEngineText) {
 }
 
 TEST_F(SqlServiceTest, ConnectionTextNamesAFileInTheConfigFolderOnly) {
-  for (const char* db : {"sqlite:../escape.db", "sqlite:/tmp/x.db", "sqlite:", "postgres:x", "sqlite::memory:",
-                         "sqlite:a.db?mode=ro"}) {
+  for (const char* db : {"sqlite:../escape.db", "sqlite:/tmp/x.db", "sqlite:", "postgres:x",
+                         "sqlite::memory:", "sqlite:a.db?mode=ro"}) {
     EXPECT_FALSE(call("plugin:sql|load", {{"db", db}}).ok) << db;
   }
   EXPECT_FALSE(std::filesystem::exists(home_.path() / ".config/escape.db"));
 }
 
 TEST_F(SqlServiceTest, ValuesMayBeOmitted) {
-  EXPECT_EQ(ok("plugin:sql|select", {{"db", db_}, {"query", "SELECT 1 AS one"}}), Json::array({{{"one", 1}}}));
+  EXPECT_EQ(ok("plugin:sql|select", {{"db", db_}, {"query", "SELECT 1 AS one"}}),
+            Json::array({{{"one", 1}}}));
 }
 
 }  // namespace

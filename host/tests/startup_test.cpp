@@ -14,8 +14,8 @@ TEST(Startup, ServicesAreRegisteredInTheirFixedOrder) {
   AppBuilder builder;
   register_services(builder);
   const auto dispatcher = builder.build({config, dirs, resources, desktop, desktop}, 1);
-  const std::vector<std::string> expected = {"app",   "path",    "window",  "resources", "shell",
-                                             "process", "updater", "sql", "fs"};
+  const std::vector<std::string> expected = {"app",     "path",    "window", "resources", "shell",
+                                             "process", "updater", "sql",    "fs"};
   EXPECT_EQ(dispatcher->service_names(), expected);
 }
 

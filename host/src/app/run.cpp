@@ -1,16 +1,16 @@
 #include <pthread.h>
 
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "app/host.h"
 
 namespace qm {
 namespace {
 
-constexpr std::size_t kConfigStackSize = 8U * 1024U * 1024U;
+constexpr std::size_t kConfigStackSize = std::size_t{8} * 1024 * 1024;
 constexpr std::size_t kCommandWorkers = 4;
 constexpr int kFatalStatus = 101;
 
@@ -43,7 +43,7 @@ AppConfig build_config_on_thread() {
       },
       &result);
   pthread_attr_destroy(&attributes);
-  if (rc != 0) fatal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
+  if (rc != 0) fatal("unable to create thread with 8MiB stack: " + std::generic_category().message(rc));
   pthread_join(thread, nullptr);
   if (!result.config) {
     fatal("building the generated configuration failed during creation");

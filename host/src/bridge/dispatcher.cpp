@@ -19,8 +19,7 @@ std::pair<std::string_view, std::string_view> split_command(std::string_view com
 
 }  // namespace
 
-Dispatcher::Dispatcher(Permissions permissions, std::size_t workers)
-    : permissions_(std::move(permissions)) {
+Dispatcher::Dispatcher(Permissions permissions, std::size_t workers) : permissions_(std::move(permissions)) {
   for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
 }
 
@@ -44,8 +43,7 @@ std::vector<std::string> Dispatcher::service_names() const {
   return names;
 }
 
-Outcome Dispatcher::dispatch(const Request& request, const Caller& caller,
-                             const ChannelSender& channels) {
+Outcome Dispatcher::dispatch(const Request& request, const Caller& caller, const ChannelSender& channels) {
   try {
     auto scoped_path = permissions_.check(request, caller);
     const auto [service_name, command] = split_command(request.command);
@@ -64,9 +62,8 @@ void Dispatcher::dispatch_async(Request request, Caller caller, ChannelSender ch
   {
     const std::lock_guard lock(mutex_);
     queue_.emplace_back([this, request = std::move(request), caller = std::move(caller),
-                         channels = std::move(channels), done = std::move(done)] {
-      done(dispatch(request, caller, channels));
-    });
+                         channels = std::move(channels),
+                         done = std::move(done)] { done(dispatch(request, caller, channels)); });
   }
   ready_.notify_one();
 }

@@ -23,8 +23,7 @@ bool has_encoded_dot_segment(std::string_view path) {
 }
 
 bool is_below(const fs::path& path, const fs::path& folder) {
-  const auto [folder_end, path_it] =
-      std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  const auto [folder_end, path_it] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
   return folder_end == folder.end() && path_it != path.end();
 }
 
@@ -55,10 +54,10 @@ PermissionSet default_permission_set() {
   grant("shell", {"open"});
   grant("process", {"restart", "exit"});
   grant("updater", {"check", "download", "install", "download_and_install"});
-  grant("window", {"set_fullscreen", "title", "inner_size", "outer_size", "inner_position",
-                   "outer_position", "scale_factor", "is_fullscreen", "is_maximized", "is_minimized",
-                   "is_visible", "is_focused", "is_decorated", "is_resizable", "theme",
-                   "current_monitor", "primary_monitor", "available_monitors"});
+  grant("window", {"set_fullscreen", "title", "inner_size", "outer_size", "inner_position", "outer_position",
+                   "scale_factor", "is_fullscreen", "is_maximized", "is_minimized", "is_visible",
+                   "is_focused", "is_decorated", "is_resizable", "theme", "current_monitor",
+                   "primary_monitor", "available_monitors"});
   grant("resources", {"close"});
   for (const auto* cmd : {"write_file", "read_file", "exists", "mkdir"}) {
     set.document_scoped.insert(std::string("plugin:fs|") + cmd);
@@ -87,7 +86,7 @@ fs::path resolve_document_path(std::string_view path, std::optional<BaseDir> bas
   // Lexical normalisation first, then every existing link is followed, so a link
   // inside Documents that points elsewhere is judged by where it points.
   std::error_code ec;
-  const fs::path real = fs::weakly_canonical(resolved.lexically_normal(), ec);
+  fs::path real = fs::weakly_canonical(resolved.lexically_normal(), ec);
   if (ec) throw CommandError("forbidden path: cannot be resolved");
   const fs::path documents = fs::weakly_canonical(dirs.documents(), ec);
   if (ec) throw CommandError("the Documents folder cannot be resolved");

@@ -14,10 +14,10 @@ namespace qm {
 // The one capability of the program: what the main window's own pages may call.
 struct PermissionSet {
   std::string window_label;
-  std::string origin;                      // scheme and host of the bundle pages
-  std::set<std::string, std::less<>> granted;           // full command names
-  std::set<std::string, std::less<>> document_scoped;   // file commands limited to $DOCUMENT/**
-  std::string open_scope;                  // regular expression for plugin:shell|open
+  std::string origin;                                  // scheme and host of the bundle pages
+  std::set<std::string, std::less<>> granted;          // full command names
+  std::set<std::string, std::less<>> document_scoped;  // file commands limited to $DOCUMENT/**
+  std::string open_scope;                              // regular expression for plugin:shell|open
 };
 
 PermissionSet default_permission_set();

@@ -21,11 +21,11 @@ Bytes brotli_decompress(const BundleEntry& entry) {
   BrotliDecoderResult result = BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT;
   while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
     const std::size_t old_size = out.size();
-    out.resize(old_size + std::max<std::size_t>(entry.size * 4, 64 * 1024));
+    out.resize(old_size + std::max<std::size_t>(entry.size * 4, std::size_t{64} * 1024));
     std::size_t available_out = out.size() - old_size;
     std::uint8_t* next_out = out.data() + old_size;
-    result = BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out,
-                                           &next_out, nullptr);
+    result =
+        BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out, &next_out, nullptr);
     out.resize(out.size() - available_out);
   }
   if (result != BROTLI_DECODER_RESULT_SUCCESS) {
@@ -56,8 +56,7 @@ std::optional<Bytes> Bundle::get(std::string_view path) const {
 }
 
 BundleResponse Bundle::serve(std::string_view url_path) const {
-  std::string key =
-      resolve_bundle_key(url_path, [this](std::string_view k) { return find(k) != nullptr; });
+  std::string key = resolve_bundle_key(url_path, [this](std::string_view k) { return find(k) != nullptr; });
   std::optional<Bytes> body = get(key);
   if (!body) throw std::runtime_error("the bundle has no /index.html");
   std::string type = content_type_for(key);

@@ -1,6 +1,5 @@
 #include "paths/dirs.h"
 
-
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
@@ -62,16 +61,25 @@ fs::path Dirs::user_dir(const char* key, const char* fallback) const {
 
 fs::path Dirs::resolve(BaseDir dir) const {
   switch (dir) {
-    case BaseDir::Audio: return user_dir("MUSIC", "Music");
-    case BaseDir::Cache: return xdg_base("XDG_CACHE_HOME", ".cache");
-    case BaseDir::Config: return xdg_base("XDG_CONFIG_HOME", ".config");
+    case BaseDir::Audio:
+      return user_dir("MUSIC", "Music");
+    case BaseDir::Cache:
+      return xdg_base("XDG_CACHE_HOME", ".cache");
+    case BaseDir::Config:
+      return xdg_base("XDG_CONFIG_HOME", ".config");
     case BaseDir::Data:
-    case BaseDir::LocalData: return xdg_base("XDG_DATA_HOME", ".local/share");
-    case BaseDir::Document: return user_dir("DOCUMENTS", "Documents");
-    case BaseDir::Download: return user_dir("DOWNLOAD", "Downloads");
-    case BaseDir::Picture: return user_dir("PICTURES", "Pictures");
-    case BaseDir::Public: return user_dir("PUBLICSHARE", "Public");
-    case BaseDir::Video: return user_dir("VIDEOS", "Videos");
+    case BaseDir::LocalData:
+      return xdg_base("XDG_DATA_HOME", ".local/share");
+    case BaseDir::Document:
+      return user_dir("DOCUMENTS", "Documents");
+    case BaseDir::Download:
+      return user_dir("DOWNLOAD", "Downloads");
+    case BaseDir::Picture:
+      return user_dir("PICTURES", "Pictures");
+    case BaseDir::Public:
+      return user_dir("PUBLICSHARE", "Public");
+    case BaseDir::Video:
+      return user_dir("VIDEOS", "Videos");
     case BaseDir::Resource:
     case BaseDir::Executable: {
       std::error_code ec;
@@ -83,20 +91,28 @@ fs::path Dirs::resolve(BaseDir dir) const {
       const auto tmp = getenv_("TMPDIR");
       return (tmp && !tmp->empty()) ? fs::path(*tmp) : fs::path("/tmp");
     }
-    case BaseDir::AppConfig: return resolve(BaseDir::Config) / identifier_;
+    case BaseDir::AppConfig:
+      return resolve(BaseDir::Config) / identifier_;
     case BaseDir::AppData:
-    case BaseDir::AppLocalData: return resolve(BaseDir::Data) / identifier_;
-    case BaseDir::AppCache: return resolve(BaseDir::Cache) / identifier_;
-    case BaseDir::AppLog: return resolve(BaseDir::Data) / identifier_ / "logs";
-    case BaseDir::Desktop: return user_dir("DESKTOP", "Desktop");
-    case BaseDir::Font: return resolve(BaseDir::Data) / "fonts";
-    case BaseDir::Home: return home();
+    case BaseDir::AppLocalData:
+      return resolve(BaseDir::Data) / identifier_;
+    case BaseDir::AppCache:
+      return resolve(BaseDir::Cache) / identifier_;
+    case BaseDir::AppLog:
+      return resolve(BaseDir::Data) / identifier_ / "logs";
+    case BaseDir::Desktop:
+      return user_dir("DESKTOP", "Desktop");
+    case BaseDir::Font:
+      return resolve(BaseDir::Data) / "fonts";
+    case BaseDir::Home:
+      return home();
     case BaseDir::Runtime: {
       const auto runtime = getenv_("XDG_RUNTIME_DIR");
       if (!runtime || runtime->empty()) throw CommandError("the runtime folder is unknown");
       return *runtime;
     }
-    case BaseDir::Template: return user_dir("TEMPLATES", "Templates");
+    case BaseDir::Template:
+      return user_dir("TEMPLATES", "Templates");
   }
   throw CommandError("unknown base directory");
 }

@@ -20,7 +20,9 @@ fs::path unique_download_path(const fs::path& folder, std::string_view suggested
   }
   fs::path candidate = folder / name;
   for (int n = 1; fs::exists(fs::symlink_status(candidate)); ++n) {
-    candidate = folder / (stem + " (" + std::to_string(n) + ")" + extension);
+    std::string numbered = stem;
+    numbered.append(" (").append(std::to_string(n)).append(")").append(extension);
+    candidate = folder / numbered;
   }
   return candidate;
 }

@@ -67,7 +67,7 @@ class Platform : public WindowControl, public Desktop {
 };
 
 struct PlatformOptions {
-  bool automation = false;  // allow WebDriver to drive the main web view
+  bool automation = false;        // allow WebDriver to drive the main web view
   std::vector<std::string> argv;  // for restart
 };
 

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
+#include <system_error>
 
 #include "core/error.h"
 
@@ -31,7 +31,8 @@ class FileDescriptor {
 };
 
 [[noreturn]] void fail_errno(const char* what, const fs::path& path) {
-  throw CommandError(std::string(what) + " " + path.filename().string() + ": " + std::strerror(errno));
+  throw CommandError(std::string(what) + " " + path.filename().string() + ": " +
+                     std::generic_category().message(errno));
 }
 
 // O_NOFOLLOW: the path was resolved before the scope check; a link that
@@ -52,8 +53,7 @@ Bytes read_whole(const fs::path& path) {
 }
 
 void write_whole(const fs::path& path, const Bytes& content) {
-  const FileDescriptor fd(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+  const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (fd.get() < 0) fail_errno("cannot write", path);
   std::size_t written = 0;
   while (written < content.size()) {

@@ -132,8 +132,7 @@ Reply UpdaterService::call(const Invocation& call) {
     if (config_.endpoints.empty()) throw CommandError("Updater does not have any endpoints set.");
     throw CommandError("checking a release endpoint is not available in this build");
   }
-  if (call.command == "download" || call.command == "install" ||
-      call.command == "download_and_install") {
+  if (call.command == "download" || call.command == "install" || call.command == "download_and_install") {
     const Json& a = call.request.args;
     const long long rid = args::integer(a, call.command == "install" ? "updateRid" : "rid");
     if (rid < 0 || rid > UINT32_MAX || !resources_.get<void>(static_cast<std::uint32_t>(rid))) {
@@ -145,4 +144,3 @@ Reply UpdaterService::call(const Invocation& call) {
 }
 
 }  // namespace qm
-

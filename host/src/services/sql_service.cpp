@@ -27,7 +27,7 @@ std::string database_file_name(std::string_view connection) {
   if (connection.substr(0, kPrefix.size()) != kPrefix) {
     throw CommandError("unsupported database '" + std::string(connection) + "'");
   }
-  const std::string name(connection.substr(kPrefix.size()));
+  std::string name(connection.substr(kPrefix.size()));
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
       name.find('\0') != std::string::npos || name.find('?') != std::string::npos || name[0] == ':') {
     throw CommandError("the database must be a plain file name");
@@ -90,8 +90,7 @@ void bind_value(sqlite3* db, sqlite3_stmt* statement, int parameter, const Json&
     rc = sqlite3_bind_double(statement, parameter, value.get<double>());
   } else {
     const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-    rc = sqlite3_bind_text64(statement, parameter, text.data(), text.size(), SQLITE_TRANSIENT,
-                             SQLITE_UTF8);
+    rc = sqlite3_bind_text64(statement, parameter, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   }
   if (rc != SQLITE_OK) fail(db);
 }
@@ -109,8 +108,10 @@ void bind_all(sqlite3* db, sqlite3_stmt* statement, const Json& values) {
 
 Json column_value(sqlite3_stmt* statement, int column) {
   switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER: return Json(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT: return Json(sqlite3_column_double(statement, column));
+    case SQLITE_INTEGER:
+      return Json(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+      return Json(sqlite3_column_double(statement, column));
     case SQLITE_TEXT: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
       return Json(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))));
@@ -122,7 +123,8 @@ Json column_value(sqlite3_stmt* statement, int column) {
       for (std::size_t i = 0; i < size; ++i) bytes.push_back(data[i]);
       return bytes;
     }
-    default: return Json(nullptr);
+    default:
+      return Json(nullptr);
   }
 }
 
@@ -148,7 +150,8 @@ Json run_select(sqlite3* db, const Json& args) {
   int rc = sqlite3_step(statement.get());
   for (; rc == SQLITE_ROW; rc = sqlite3_step(statement.get())) {
     Json row = Json::object();
-    for (int c = 0; c < columns; ++c) row[sqlite3_column_name(statement.get(), c)] = column_value(statement.get(), c);
+    for (int c = 0; c < columns; ++c)
+      row[sqlite3_column_name(statement.get(), c)] = column_value(statement.get(), c);
     rows.push_back(std::move(row));
   }
   if (rc != SQLITE_DONE) fail(db);
@@ -166,8 +169,7 @@ ConnectionPool::ConnectionPool(fs::path file, std::size_t max_connections)
 SqliteHandle ConnectionPool::open() const {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(file_.c_str(), &raw,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   SqliteHandle handle(raw);
   if (rc != SQLITE_OK) {
     throw CommandError(raw != nullptr ? sqlite3_errmsg(raw) : "cannot open the database");

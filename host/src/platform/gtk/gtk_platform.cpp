@@ -1,9 +1,8 @@
 // The GTK 3 + WebKitGTK 4.1 backend: the main window, its web view, the
 // bundle scheme, the bridge's message handler and downloads.
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 
 #include <iostream>
 #include <random>
@@ -75,8 +74,10 @@ class GtkPlatform final : public Platform {
   void set_fullscreen(bool fullscreen) override {
     run_on_main<void>([this, fullscreen] {
       GtkWindow* window = require_window();
-      if (fullscreen) gtk_window_fullscreen(window);
-      else gtk_window_unfullscreen(window);
+      if (fullscreen)
+        gtk_window_fullscreen(window);
+      else
+        gtk_window_unfullscreen(window);
     });
   }
 
@@ -100,7 +101,7 @@ class GtkPlatform final : public Platform {
     for (auto& arg : options_.argv) argv.push_back(arg.data());
     argv.push_back(nullptr);
     ::execv("/proc/self/exe", argv.data());
-    throw CommandError(std::string("cannot restart: ") + std::strerror(errno));
+    throw CommandError("cannot restart: " + std::generic_category().message(errno));
   }
 
   void exit(int code) override {
@@ -229,9 +230,8 @@ void GtkPlatform::serve(WebKitURISchemeRequest* request) const {
 }
 
 void GtkPlatform::send_channel_message(std::uint64_t channel, const Json& payload) const {
-  std::string script = "window.__QUILLMERE__ && window.__QUILLMERE__.__deliver(" +
-                       std::to_string(channel) + ", " +
-                       payload.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+  std::string script = "window.__QUILLMERE__ && window.__QUILLMERE__.__deliver(" + std::to_string(channel) +
+                       ", " + payload.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
   post_to_main([view = view_, script = std::move(script)] {
     webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                         nullptr);
@@ -277,11 +277,10 @@ void GtkPlatform::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
     return;
   }
   const char* uri = webkit_web_view_get_uri(view_);
-  bridge_(BridgeCall{std::move(request), Caller{window_label_, uri != nullptr ? uri : ""},
-                     [this](std::uint64_t channel, const Json& payload) {
-                       send_channel_message(channel, payload);
-                     },
-                     answer});
+  bridge_(BridgeCall{
+      std::move(request), Caller{window_label_, uri != nullptr ? uri : ""},
+      [this](std::uint64_t channel, const Json& payload) { send_channel_message(channel, payload); },
+      answer});
 }
 
 void GtkPlatform::on_download(WebKitDownload* download) const {
@@ -291,7 +290,8 @@ void GtkPlatform::on_download(WebKitDownload* download) const {
                      try {
                        const auto folder = platform->dirs_.downloads();
                        std::filesystem::create_directories(folder);
-                       const auto target = unique_download_path(folder, suggested != nullptr ? suggested : "");
+                       const auto target =
+                           unique_download_path(folder, suggested != nullptr ? suggested : "");
                        const GCharPtr uri(g_filename_to_uri(target.c_str(), nullptr, nullptr));
                        webkit_download_set_allow_overwrite(d, FALSE);
                        webkit_download_set_destination(d, uri.get());
@@ -321,7 +321,9 @@ std::string GtkPlatform::run(const AppConfig& config, const Bundle& bundle, Brid
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   webkit_web_context_register_uri_scheme(
       context, scheme.c_str(),
-      +[](WebKitURISchemeRequest* request, gpointer self) { static_cast<GtkPlatform*>(self)->serve(request); },
+      +[](WebKitURISchemeRequest* request, gpointer self) {
+        static_cast<GtkPlatform*>(self)->serve(request);
+      },
       this, nullptr);
   g_signal_connect(context, "download-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer self) {
@@ -332,9 +334,9 @@ std::string GtkPlatform::run(const AppConfig& config, const Bundle& bundle, Brid
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string own_pages = scheme + "://" + std::string(kSchemeHost) + "/*";
   const char* allow_list[] = {own_pages.c_str(), nullptr};
-  WebKitUserScript* script = webkit_user_script_new(
-      bridge_source(token_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(bridge_source(token_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   if (webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler,
@@ -342,8 +344,8 @@ std::string GtkPlatform::run(const AppConfig& config, const Bundle& bundle, Brid
     return "the bridge's message handler cannot be registered";
   }
   g_signal_connect(content, "script-message-with-reply-received::quillmere",
-                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value,
-                                  WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                  gpointer self) -> gboolean {
                      static_cast<GtkPlatform*>(self)->on_message(value, reply);
                      return TRUE;
                    }),

@@ -1,0 +1,61 @@
+# Two entry points: `make run` and `make test`. Both set up a fresh Debian 12
+# machine first (Debian packages, npm packages), then build.
+
+BUILD_DIR := build
+APT_PACKAGES := build-essential cmake pkg-config git \
+	libgtk-3-dev libwebkit2gtk-4.1-dev libsqlite3-dev libbrotli-dev nlohmann-json3-dev \
+	libgtest-dev libgmock-dev libbenchmark-dev \
+	xvfb xauth webkit2gtk-driver dbus-x11 fonts-dejavu-core hunspell-es
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: run test setup setup-system setup-npm build build-web build-host test-host test-web test-e2e bench clean
+
+run: setup build
+	./$(BUILD_DIR)/quillmere
+
+test: setup build test-host test-web test-e2e
+
+setup: setup-system setup-npm
+
+# Installs only what is missing, so a prepared machine skips apt entirely.
+setup-system:
+	@missing=$$(for p in $(APT_PACKAGES); do \
+		dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	command -v node >/dev/null || missing="$$missing nodejs npm"; \
+	if [ -n "$$missing" ]; then \
+		echo "Installing:$$missing"; \
+		$(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; \
+	fi
+
+setup-npm: web/node_modules/.package-lock.json e2e/node_modules/.package-lock.json
+
+%/node_modules/.package-lock.json: %/package-lock.json %/package.json
+	cd $* && npm ci --no-audit --no-fund
+	@touch $@
+
+build: build-web build-host
+
+build-web:
+	cd web && npm run build
+
+$(BUILD_DIR)/CMakeCache.txt:
+	cmake -S host -B $(BUILD_DIR) -DQM_WEB_DIST=$(CURDIR)/web/dist
+
+build-host: $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j$$(nproc)
+
+test-host:
+	cd $(BUILD_DIR) && ctest --output-on-failure -j$$(nproc)
+
+test-web:
+	cd web && QM_HARNESS=$(CURDIR)/$(BUILD_DIR)/quillmere-harness npm test
+
+test-e2e:
+	cd e2e && QM_APP=$(CURDIR)/$(BUILD_DIR)/quillmere npm test
+
+bench: setup build
+	./$(BUILD_DIR)/sql_select_bench
+	cd e2e && QM_APP=$(CURDIR)/$(BUILD_DIR)/quillmere npm run bench
+
+clean:
+	rm -rf $(BUILD_DIR) web/dist
