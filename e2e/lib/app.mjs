@@ -129,14 +129,14 @@ class App {
   }
 
   /** Waits until the element matching `selector` contains `text`; returns its text. */
-  waitForText(selector, text, timeout = 10_000) {
+  waitForText(selector, text, { timeout = 10_000, interval = 50 } = {}) {
     return waitFor(
       () =>
         this.run(
           'const element = document.querySelector(arguments[0]); return element && element.textContent;',
           selector,
         ).then((current) => current?.includes(text) && current),
-      { timeout, message: `"${text}" in ${selector}` },
+      { timeout, interval, message: `"${text}" in ${selector}` },
     );
   }
 
@@ -168,9 +168,10 @@ class App {
 
 /**
  * Starts the app with a fresh HOME. `prepareHome(dirs)` runs before the app
- * starts, for tests that need files or desktop settings in place.
+ * starts, for tests that need files or desktop settings in place. Unless
+ * `waitForLoad` is false, returns once the start page has loaded.
  */
-export async function launchApp({ prepareHome } = {}) {
+export async function launchApp({ prepareHome, waitForLoad = true } = {}) {
   const binary = appBinary();
   const dirs = createHome();
   let display;
@@ -188,6 +189,7 @@ export async function launchApp({ prepareHome } = {}) {
     timing.sessionReadyAt = Date.now();
     await driver.manage().setTimeouts({ script: SCRIPT_TIMEOUT });
     const app = new App({ driver, dirs, display, webdriver, timing });
+    if (!waitForLoad) return app;
     await waitFor(
       () => app.run('return document.readyState === "complete" && location.href').then((url) => url === APP_URL),
       { timeout: SESSION_TIMEOUT, message: `the start page ${APP_URL} to load` },
