@@ -13,9 +13,10 @@ TEST(Startup, ServicesAreRegisteredInTheirFixedOrder) {
   test::FakeDesktop desktop;
   AppBuilder builder;
   register_services(builder);
-  const auto dispatcher = builder.build({config, dirs, resources, desktop, desktop}, 1);
+  test::FakeCredentialStore credentials;
+  const auto dispatcher = builder.build({config, dirs, resources, desktop, desktop, credentials}, 1);
   const std::vector<std::string> expected = {"app",     "path",    "window", "resources", "shell",
-                                             "process", "updater", "sql",    "fs"};
+                                             "process", "updater", "sql",    "fs",        "credentials"};
   EXPECT_EQ(dispatcher->service_names(), expected);
 }
 

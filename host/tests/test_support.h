@@ -66,6 +66,19 @@ class FakeDesktop final : public platform::WindowControl, public platform::Deskt
   int exit_code = -1;
 };
 
+// An in-memory stand-in for the system's credential store.
+class FakeCredentialStore final : public platform::CredentialStore {
+ public:
+  void store(const std::string& account, const std::string& secret) override { secrets[account] = secret; }
+  std::optional<std::string> lookup(const std::string& account) override {
+    const auto it = secrets.find(account);
+    return it == secrets.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
+  void remove(const std::string& account) override { secrets.erase(account); }
+
+  std::map<std::string, std::string> secrets;
+};
+
 // The real services and permission set, driven like the window drives them.
 class HostFixture : public ::testing::Test {
  protected:
@@ -74,7 +87,7 @@ class HostFixture : public ::testing::Test {
     config_.permissions = default_permission_set();
     AppBuilder builder;
     register_services(builder);
-    dispatcher_ = builder.build({config_, dirs_, resources_, desktop_, desktop_}, 2);
+    dispatcher_ = builder.build({config_, dirs_, resources_, desktop_, desktop_, credentials_}, 2);
   }
 
   Outcome call(const std::string& command, Json args = Json::object(),
@@ -106,6 +119,7 @@ class HostFixture : public ::testing::Test {
   AppConfig config_;
   ResourceTable resources_;
   FakeDesktop desktop_;
+  FakeCredentialStore credentials_;
   ChannelSender no_channels_ = [](std::uint64_t, const Json&) {};
   std::unique_ptr<Dispatcher> dispatcher_;
 };

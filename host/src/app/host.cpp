@@ -1,5 +1,6 @@
 #include "app/host.h"
 
+#include "services/credentials_service.h"
 #include "services/fs_service.h"
 #include "services/simple_services.h"
 #include "services/sql_service.h"
@@ -32,7 +33,8 @@ void register_services(AppBuilder& builder) {
         return std::make_unique<UpdaterService>(c.config.updater, c.resources);
       })
       .plugin([](const HostContext& c) { return std::make_unique<SqlService>(c.dirs); })
-      .plugin([](const HostContext&) { return std::make_unique<FileService>(); });
+      .plugin([](const HostContext&) { return std::make_unique<FileService>(); })
+      .plugin([](const HostContext& c) { return std::make_unique<CredentialsService>(c.credentials); });
 }
 
 }  // namespace qm

@@ -8,6 +8,7 @@
 #include "bridge/dispatcher.h"
 #include "bridge/resources.h"
 #include "paths/dirs.h"
+#include "platform/credentials.h"
 #include "platform/platform.h"
 
 namespace qm {
@@ -19,6 +20,7 @@ struct HostContext {
   ResourceTable& resources;
   platform::WindowControl& window;
   platform::Desktop& desktop;
+  platform::CredentialStore& credentials;
 };
 
 using ServiceFactory = std::function<std::unique_ptr<Service>(const HostContext&)>;
@@ -35,7 +37,8 @@ class AppBuilder {
   std::vector<ServiceFactory> factories_;
 };
 
-// The plug-in services in their fixed order: open, process, updater, SQL, file.
+// The plug-in services in their fixed order: open, process, updater, SQL, file,
+// then the credential store.
 void register_services(AppBuilder& builder);
 
 // The process entry: never returns while the window is open.

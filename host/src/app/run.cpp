@@ -70,7 +70,8 @@ int run(int argc, char** argv) {
   const Dirs dirs(config.identity.identifier);
   ResourceTable resources;
   const Bundle bundle(config.bundle);
-  const HostContext context{config, dirs, resources, *platform, *platform};
+  const auto credentials = platform::create_secret_service_store(config.identity.identifier);
+  const HostContext context{config, dirs, resources, *platform, *platform, *credentials};
   const auto dispatcher = builder.build(context, kCommandWorkers);
 
   const std::string error = platform->run(config, bundle, [&dispatcher](platform::BridgeCall call) {

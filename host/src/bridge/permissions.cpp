@@ -59,6 +59,7 @@ PermissionSet default_permission_set() {
                    "is_focused", "is_decorated", "is_resizable", "theme", "current_monitor",
                    "primary_monitor", "available_monitors"});
   grant("resources", {"close"});
+  grant("credentials", {"get", "set", "delete"});
   for (const auto* cmd : {"write_file", "read_file", "exists", "mkdir"}) {
     set.document_scoped.insert(std::string("plugin:fs|") + cmd);
   }
