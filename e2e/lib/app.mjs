@@ -16,6 +16,7 @@ import {
   endProcesses,
   endProcessesNow,
   freePort,
+  isAlive,
   startProcess,
   waitFor,
   withTimeout,
@@ -72,6 +73,25 @@ function capabilities(binary) {
   return new Capabilities({
     'webkitgtk:browserOptions': { binary, args: ['--automation'] },
   });
+}
+
+/**
+ * Watches for the app dying at start, so such a launch fails at once rather
+ * than at the session timeout: `gone` rejects when the driver has no live
+ * child left. Checks only every second, as the driver needs a moment to
+ * spawn the app after the session request.
+ */
+function watchAppStart(webdriver) {
+  let timer;
+  const gone = new Promise((_, reject) => {
+    timer = setInterval(() => {
+      if (!descendantsOf(webdriver.child.pid).some(isAlive)) {
+        reject(new Error('the app exited before it opened a WebDriver session'));
+      }
+    }, 1000);
+  });
+  gone.catch(() => {}); // only of interest while someone races it
+  return { gone, stop: () => clearInterval(timer) };
 }
 
 /** Ends the driver, the app it started (with the app's own children) and our Xvfb. */
@@ -185,7 +205,16 @@ export async function launchApp({ prepareHome, waitForLoad = true } = {}) {
     // The driver spawns the app when it receives the new-session request.
     const timing = { sessionRequestedAt: Date.now() };
     const driver = WebDriver.createSession(new Executor(new HttpClient(webdriver.url)), capabilities(binary));
-    await withTimeout(driver.getSession(), SESSION_TIMEOUT, 'the app did not open a WebDriver session');
+    const watch = watchAppStart(webdriver);
+    try {
+      await withTimeout(
+        Promise.race([driver.getSession(), watch.gone]),
+        SESSION_TIMEOUT,
+        'the app did not open a WebDriver session',
+      );
+    } finally {
+      watch.stop();
+    }
     timing.sessionReadyAt = Date.now();
     await driver.manage().setTimeouts({ script: SCRIPT_TIMEOUT });
     const app = new App({ driver, dirs, display, webdriver, timing });

@@ -100,7 +100,7 @@ export function descendantsOf(root) {
   return found;
 }
 
-function isAlive(pid) {
+export function isAlive(pid) {
   try {
     process.kill(pid, 0);
     // A zombie still answers signal 0 but is already gone for our purposes.
