@@ -331,6 +331,11 @@ std::string GtkPlatform::run(const AppConfig& config, const Bundle& bundle, Brid
                    }),
                    this);
 
+  // Manuscripts are mostly Spanish; English words are accepted as well.
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
+  const char* const spelling_languages[] = {"es_MX", "es_ES", "en_US", nullptr};
+  webkit_web_context_set_spell_checking_languages(context, spelling_languages);
+
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string own_pages = scheme + "://" + std::string(kSchemeHost) + "/*";
   const char* allow_list[] = {own_pages.c_str(), nullptr};
