@@ -40,19 +40,13 @@ describe('the start page', () => {
     assert.equal(await app.driver.getCurrentUrl(), APP_URL);
   });
 
-  // The UI's router reads the content type of what it fetches, so the page
-  // must see it. The host sets it on the scheme response, but WebKit only
-  // exposes it to fetch() when it is also sent as an HTTP header.
-  test(
-    'sees the content type of each kind of file',
-    { todo: 'the scheme handler must also send Content-Type as an HTTP header' },
-    async () => {
-      const script = await app.run('return document.querySelector("script[src]").src');
-      const [page, code] = await fetchFromPage(['/index.html', script]);
-      assert.match(page.type ?? '', /^text\/html/);
-      assert.match(code.type ?? '', /^text\/javascript/);
-    },
-  );
+  // The UI's router reads the content type of what it fetches.
+  test('sees the content type of each kind of file', async () => {
+    const script = await app.run('return document.querySelector("script[src]").src');
+    const [page, code] = await fetchFromPage(['/index.html', script]);
+    assert.match(page.type ?? '', /^text\/html/);
+    assert.match(code.type ?? '', /^text\/javascript/);
+  });
 
   test('renders in a 1280x800 window (screenshot in artifacts/)', async () => {
     const { file, png } = await app.screenshot('start-page-1280x800');

@@ -213,6 +213,11 @@ void GtkPlatform::serve(WebKitURISchemeRequest* request) const {
         GObjectPtr<WebKitURISchemeResponse> response(
             webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
         webkit_uri_scheme_response_set_content_type(response.get(), done->response.content_type.c_str());
+        // The page's fetch() sees only headers, not the response's own type:
+        // the router needs "text/plain" on route data files.
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Content-Type", done->response.content_type.c_str());
+        webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
         webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
         webkit_uri_scheme_request_finish_with_response(req, response.get());
       },
