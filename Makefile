@@ -25,7 +25,9 @@ setup-system:
 	if [ -n "$$missing" ]; then \
 		echo "Installing:$$missing"; \
 		$(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; \
-	fi
+	fi; \
+	node -e 'process.exit(+process.versions.node.split(".")[0] >= 20 ? 0 : 1)' || \
+		{ echo "Node.js 20 or newer is needed (found $$(node --version))."; exit 1; }
 
 setup-npm: web/node_modules/.package-lock.json e2e/node_modules/.package-lock.json
 
