@@ -1,7 +1,7 @@
 // Runs the host's headless harness (build/quillmere-harness) and exposes it to
 // the page as the command bridge, so store tests talk to the real services.
 // Every harness gets a temporary HOME: tests never see a real user's files.
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -53,19 +53,53 @@ export function makeTempHome(): string {
   return home;
 }
 
+function onPath(program: string): boolean {
+  return spawnSync('sh', ['-c', `command -v ${program}`], { stdio: 'ignore' }).status === 0;
+}
+
+/** Whether harnesses can run with a credential store (a private D-Bus session with gnome-keyring). */
+export const secretServiceAvailable =
+  harnessAvailable && onPath('dbus-run-session') && onPath('gnome-keyring-daemon');
+
+export interface HarnessOptions {
+  /** An existing home (to start twice on the same files); the caller owns it. */
+  home?: string;
+  /**
+   * Runs the harness inside its own D-Bus session with an unlocked keyring
+   * whose files live in the temporary home, so the credential store works.
+   */
+  secretService?: boolean;
+}
+
+// gnome-keyring only creates its default collection when unlocked with a
+// non-empty password; this one guards throw-away keyrings in temporary homes.
+const KEYRING_SCRIPT =
+  'printf quillmere-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$0"';
+
 /**
- * Starts a harness. Without `home` it runs in a new temporary home that is
+ * Starts a harness. Without a home it runs in a new temporary home that is
  * removed on close; with one (to start twice on the same files) the caller owns it.
  */
-export function startHarness(home?: string): HostHarness {
-  const ownHome = home === undefined;
-  const homeDir = home ?? makeTempHome();
+export function startHarness(homeOrOptions?: string | HarnessOptions): HostHarness {
+  const options = typeof homeOrOptions === 'string' ? { home: homeOrOptions } : (homeOrOptions ?? {});
+  const ownHome = options.home === undefined;
+  const homeDir = options.home ?? makeTempHome();
   const env: NodeJS.ProcessEnv = { HOME: homeDir };
   for (const [name, value] of Object.entries(process.env)) {
     // XDG variables would point the host at the real user's folders.
     if (!name.startsWith('XDG_') && name !== 'HOME') env[name] = value;
   }
-  const child = spawn(HARNESS_PATH, [], { env, stdio: ['pipe', 'pipe', 'pipe'] });
+  // Never the user's own session bus: its keyring holds real secrets.
+  env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${path.join(homeDir, 'no-session-bus')}`;
+  if (options.secretService) {
+    const runtimeDir = path.join(homeDir, '.run');
+    mkdirSync(runtimeDir, { recursive: true, mode: 0o700 });
+    env.XDG_RUNTIME_DIR = runtimeDir;
+  }
+  const [program, args] = options.secretService
+    ? ['dbus-run-session', ['--', 'sh', '-c', KEYRING_SCRIPT, HARNESS_PATH]]
+    : [HARNESS_PATH, []];
+  const child = spawn(program, args, { env, stdio: ['pipe', 'pipe', 'pipe'] });
   const pending = new Map<number, { resolve: (value: unknown) => void; reject: (reason: unknown) => void }>();
   const channels = new Map<number, (message: unknown) => void>();
   const calls: HarnessCall[] = [];
