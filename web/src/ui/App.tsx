@@ -1,10 +1,55 @@
-import { AppVersion } from './AppVersion';
+import { BrowserRouter, Route, Routes } from 'react-router';
+import { DashboardScreen } from '../manuscript/DashboardScreen';
+import { LibraryScreen } from '../manuscript/LibraryScreen';
+import { KeyboardGuard } from './KeyboardGuard';
+import {
+  CharactersPlaceholder,
+  NovelOverviewPlaceholder,
+  SettingsPlaceholder,
+  WorkspacePlaceholder,
+  WorldbuildingPlaceholder,
+} from './PlaceholderScreen';
+import { ModalProvider } from './services/ModalProvider';
+import { NotificationProvider } from './services/NotificationProvider';
+import { ThemeProvider } from './services/ThemeProvider';
+
+export function AppRoutes() {
+  return (
+    <Routes>
+      <Route path="/" element={<DashboardScreen />} />
+      <Route path="/novelas" element={<LibraryScreen />} />
+      <Route path="/novelas/editor" element={<WorkspacePlaceholder />} />
+      <Route path="/novela" element={<NovelOverviewPlaceholder />} />
+      <Route path="/personajes" element={<CharactersPlaceholder />} />
+      <Route path="/worldbuilding" element={<WorldbuildingPlaceholder />} />
+      <Route path="/settings" element={<SettingsPlaceholder />} />
+      {/* Unknown paths (the window starts on "/index.html") show the dashboard in place. */}
+      <Route path="*" element={<DashboardScreen />} />
+    </Routes>
+  );
+}
+
+/** The services every screen relies on, outermost first, around the routed screen. */
+export function AppServices({ children }: { children: React.ReactNode }) {
+  return (
+    <ThemeProvider>
+      <NotificationProvider>
+        <ModalProvider>
+          <KeyboardGuard />
+          <div className="app-background" aria-hidden />
+          {children}
+        </ModalProvider>
+      </NotificationProvider>
+    </ThemeProvider>
+  );
+}
 
 export function App() {
   return (
-    <main>
-      <h1>Quillmere</h1>
-      <AppVersion />
-    </main>
+    <BrowserRouter>
+      <AppServices>
+        <AppRoutes />
+      </AppServices>
+    </BrowserRouter>
   );
 }
