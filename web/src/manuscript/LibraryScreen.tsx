@@ -6,21 +6,10 @@ import { useModals } from '../ui/services/ModalProvider';
 import { NovelCover } from './NovelCover';
 import { NovelMenu, useOpenMenu } from './NovelMenu';
 import { DELETE_WARNINGS, useNovelActions } from './novelActions';
+import { formatStoredDate } from './dates';
 import { listLibrary, type LibraryNovel } from './novels';
 
 type ViewMode = 'grid' | 'list';
-
-/** SQLite's CURRENT_TIMESTAMP text is UTC without a zone; the fallback store keeps ISO text. */
-export function parseStoredTime(value: string | null | undefined): Date | null {
-  if (!value) return null;
-  const iso = /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$/.test(value) ? `${value.replace(' ', 'T')}Z` : value;
-  const date = new Date(iso);
-  return Number.isNaN(date.getTime()) ? null : date;
-}
-
-function formatDate(value: string | null | undefined): string {
-  return parseStoredTime(value)?.toLocaleDateString() ?? '';
-}
 
 const editorLink = (novel: LibraryNovel) => `/novelas/editor?id=${novel.id}`;
 
@@ -125,7 +114,7 @@ function NovelGrid({ novels, menuProps, actions, onExport, onCreate }: NovelView
                 <span>{novel.chapter_count} Cap.</span>
                 <span>{novel.total_word_count.toLocaleString()} palabras</span>
               </span>
-              <span className="muted small">{formatDate(novel.created_at)}</span>
+              <span className="muted small">{formatStoredDate(novel.created_at)}</span>
               <button
                 type="button"
                 className="round-button"
@@ -197,7 +186,7 @@ function NovelTable({ novels, menuProps, actions, onExport }: NovelViewProps) {
                   </div>
                 </div>
               </td>
-              <td className="muted small">{formatDate(novel.created_at)}</td>
+              <td className="muted small">{formatStoredDate(novel.created_at)}</td>
               <td>
                 <NovelMenu
                   novel={novel}
