@@ -215,7 +215,7 @@ describe.skipIf(!harnessAvailable)('analyzeText', () => {
 
     it.each(cases)('$name', async ({ enabled, provider, metadata, message }) => {
       await configure(enabled, provider, metadata);
-      await expect(analyzeText('<p>x</p>', INSTRUCTION)).rejects.toThrow(message);
+      await expect(analyzeText('<p>x</p>', INSTRUCTION)).rejects.toMatchObject({ message });
       expect(providers.sent).toEqual([]);
     });
 
@@ -337,9 +337,7 @@ describe.skipIf(!harnessAvailable)('analyzeText', () => {
     it.each(cases)('$provider: $name', async ({ provider, reply, message }) => {
       await configure(1, provider, keyOf(provider));
       providers.answer(reply);
-      const failure = analyzeText(HTML, INSTRUCTION);
-      await expect(failure).rejects.toThrow(message);
-      expect((await failure.catch((error: Error) => error)).message).toBe(message);
+      await expect(analyzeText(HTML, INSTRUCTION)).rejects.toMatchObject({ message });
       expect(providers.received).toHaveLength(1);
       if (provider === 'gemini') {
         const logLine = reply.status === 200 ? '[AI] Gemini Response received:' : '[AI] Gemini API Error:';
@@ -358,7 +356,7 @@ describe.skipIf(!harnessAvailable)('analyzeText', () => {
       await configure(1, 'gemini', keyOf('gemini'));
       setTransport(() => Promise.reject(new TypeError(thrown)));
       try {
-        await expect(analyzeText('', INSTRUCTION)).rejects.toThrow(message);
+        await expect(analyzeText('', INSTRUCTION)).rejects.toMatchObject({ message });
       } finally {
         setTransport(providers.transport);
       }
