@@ -1,0 +1,186 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { getDb, type Database } from '../../store/db';
+import { harnessAvailable, startHarness, type HostHarness } from '../../test/hostHarness';
+import { createSnapshot, deleteSnapshot, loadSnapshots, snapshotNote } from '../editor/snapshots';
+import {
+  archiveToggle,
+  createChapter,
+  deleteChapter,
+  loadChapters,
+  loadNotebook,
+  nextOrderIndex,
+  numberedChapterTitle,
+  scratchpadOf,
+  setChapterStatus,
+  storeChapterText,
+  storeNotebookMetadata,
+  storeNotebookSummary,
+  updateChapterField,
+  type Chapter,
+  type ChapterField,
+} from './chapters';
+
+describe('chapter rules', () => {
+  it.each([
+    [0, 1, 'Capítulo 1'],
+    [3, 4, 'Capítulo 4'],
+  ])('with %i chapters listed the next is index %i, %s', (listed, index, title) => {
+    expect(nextOrderIndex(listed)).toBe(index);
+    expect(numberedChapterTitle(listed)).toBe(title);
+  });
+
+  it.each([
+    ['draft', 'archived'],
+    ['published', 'archived'],
+    [null, 'archived'],
+    ['archived', 'draft'],
+  ] as const)('archiving toggles %s to %s', (status, next) => {
+    expect(archiveToggle(status)).toBe(next);
+  });
+});
+
+describe.skipIf(!harnessAvailable)('chapters in the database', () => {
+  let harness: HostHarness;
+  let db: Database;
+  let novelId: number;
+
+  beforeAll(async () => {
+    harness = startHarness();
+    harness.install();
+    const opened = await getDb();
+    if (!opened) throw new Error('expected the host database');
+    db = opened;
+  });
+  afterAll(() => harness.close());
+
+  beforeEach(async () => {
+    ({ lastInsertId: novelId } = await db.execute("INSERT INTO novels (title) VALUES ('Novela')"));
+  });
+
+  const row = async (id: unknown) =>
+    (await db.select<Record<string, unknown>>('SELECT * FROM chapters WHERE id = $1', [id]))[0];
+  const ageChapter = (id: unknown) => db.execute("UPDATE chapters SET updated_at = '2000-01-01 00:00:00' WHERE id = $1", [id]);
+
+  it('creates an empty draft at the index after the listed chapters', async () => {
+    const chapter = await createChapter(novelId, 'Prólogo', 0);
+    expect(chapter).toMatchObject({
+      novel_id: novelId,
+      title: 'Prólogo',
+      content: '',
+      summary: '',
+      characters: [],
+      metadata: {},
+      order_index: 1,
+      status: 'draft',
+      word_count: 0,
+    });
+  });
+
+  it('gives a new chapter the count of listed chapters plus one, even when that index is taken', async () => {
+    for (const index of [0, 1, 2]) await createChapter(novelId, numberedChapterTitle(index), index);
+    const [, second] = await loadChapters(novelId);
+    await deleteChapter(second);
+    const listed = await loadChapters(novelId);
+    await createChapter(novelId, numberedChapterTitle(listed.length), listed.length);
+    expect((await loadChapters(novelId)).map((chapter) => [chapter.title, chapter.order_index])).toEqual([
+      ['Capítulo 1', 1],
+      ['Capítulo 3', 3],
+      ['Capítulo 3', 3],
+    ]);
+  });
+
+  it.each<[ChapterField, unknown, unknown]>([
+    ['title', 'Nuevo título', 'Nuevo título'],
+    ['summary', 'Resumen', 'Resumen'],
+    ['objective', 'Revelar', 'Revelar'],
+    ['location', 'Salón', 'Salón'],
+    ['characters', [3, 7], '[3,7]'],
+    ['plotting_color', '#3b82f6', '#3b82f6'],
+    ['arc_name', 'El Viaje', 'El Viaje'],
+    ['tension_level', 7, 7],
+    ['status', 'published', 'published'],
+  ])('stores the field %s at once and moves updated_at', async (field, value, stored) => {
+    const chapter = await createChapter(novelId, 'C', 0);
+    await ageChapter(chapter.id);
+    await updateChapterField({ ...chapter, [field]: value } as Chapter, field);
+    const after = await row(chapter.id);
+    expect(after[field]).toEqual(stored);
+    expect(after.updated_at).not.toBe('2000-01-01 00:00:00');
+  });
+
+  it('refuses a column that is not a chapter field', async () => {
+    const chapter = await createChapter(novelId, 'C', 0);
+    await expect(updateChapterField(chapter, 'content' as ChapterField)).rejects.toThrow('Not a chapter field');
+  });
+
+  it('stores the text with its word count and moves updated_at', async () => {
+    const chapter = await createChapter(novelId, 'C', 0);
+    await ageChapter(chapter.id);
+    await storeChapterText(chapter, '<p>uno dos</p>', 2);
+    expect(await row(chapter.id)).toMatchObject({ content: '<p>uno dos</p>', word_count: 2 });
+    expect((await row(chapter.id)).updated_at).not.toBe('2000-01-01 00:00:00');
+  });
+
+  it('keeps updated_at for the notebook, and keeps the rest of the metadata', async () => {
+    const chapter = await createChapter(novelId, 'C', 0);
+    await db.execute(`UPDATE chapters SET metadata = '{"x":1}' WHERE id = $1`, [chapter.id]);
+    await ageChapter(chapter.id);
+    const notebook = await loadNotebook(chapter);
+    await storeNotebookSummary(chapter, 'Esquema');
+    await storeNotebookMetadata(chapter, { ...notebook.metadata, scratchpad: 'Notas' });
+    const after = await row(chapter.id);
+    expect(after.updated_at).toBe('2000-01-01 00:00:00');
+    expect(after.summary).toBe('Esquema');
+    expect(JSON.parse(String(after.metadata))).toEqual({ x: 1, scratchpad: 'Notas' });
+    expect(scratchpadOf(await loadNotebook(chapter))).toBe('Notas');
+  });
+
+  it('archives and unarchives a published chapter back to draft', async () => {
+    const chapter = await createChapter(novelId, 'C', 0);
+    await setChapterStatus(chapter, 'published');
+    await setChapterStatus(chapter, archiveToggle('published'));
+    expect((await row(chapter.id)).status).toBe('archived');
+    await setChapterStatus(chapter, archiveToggle('archived'));
+    expect((await row(chapter.id)).status).toBe('draft');
+  });
+
+  it('lists snapshots newest first, two of the same second both, and deletes one', async () => {
+    const chapter = await createChapter(novelId, 'C', 0);
+    await createSnapshot(chapter.id, '<p>uno</p>', snapshotNote(''));
+    await createSnapshot(chapter.id, '<p>dos</p>', snapshotNote('Segunda'));
+    const listed = await loadSnapshots(chapter.id);
+    expect(listed.map((snapshot) => [snapshot.note, snapshot.content])).toEqual([
+      ['Segunda', '<p>dos</p>'],
+      ['Sin nombre', '<p>uno</p>'],
+    ]);
+    await deleteSnapshot(listed[0].id);
+    expect((await loadSnapshots(chapter.id)).map((snapshot) => snapshot.note)).toEqual(['Sin nombre']);
+  });
+
+  it('removes a chapter’s snapshots with the chapter', async () => {
+    const chapter = await createChapter(novelId, 'C', 0);
+    await createSnapshot(chapter.id, '<p>uno</p>', 'v1');
+    await deleteChapter(chapter);
+    const [{ count }] = await db.select<{ count: number }>(
+      'SELECT COUNT(*) AS count FROM chapter_snapshots WHERE chapter_id = $1',
+      [chapter.id],
+    );
+    expect(count).toBe(0);
+  });
+});
+
+describe('chapters in the fallback store', () => {
+  beforeEach(() => localStorage.clear());
+
+  it('creates, stores text and removes snapshots with the chapter', async () => {
+    const chapter = await createChapter(5, 'Prólogo', 0);
+    await storeChapterText(chapter, '<p>uno</p>', 1);
+    await createSnapshot(chapter.id, '<p>uno</p>', 'v1');
+    expect((await loadChapters(5)).map((c) => [c.title, c.content, c.word_count, c.order_index])).toEqual([
+      ['Prólogo', '<p>uno</p>', 1, 1],
+    ]);
+    await deleteChapter(chapter);
+    expect(await loadChapters(5)).toEqual([]);
+    expect(await loadSnapshots(chapter.id)).toEqual([]);
+  });
+});
