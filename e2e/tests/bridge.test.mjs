@@ -48,6 +48,13 @@ describe('the command bridge', () => {
     assert.equal(Buffer.from(read.value).toString('utf8'), 'Érase una vez');
   });
 
+  test('reports the main window: its title and its first size', async () => {
+    assert.deepEqual(await app.invoke('plugin:window|title'), { ok: true, value: 'Quillmere' });
+    assert.deepEqual(await app.invoke('plugin:window|inner_size'), { ok: true, value: { width: 800, height: 600 } });
+    const other = await app.invoke('plugin:window|set_fullscreen', { label: 'other', value: true });
+    assert.equal(other.ok, false, 'only the main window exists');
+  });
+
   describe('in a page that is not the app\'s own', () => {
     let server;
     let genuineMessage;
