@@ -8,8 +8,6 @@ import { useNotifications } from './services/NotificationProvider';
 import { ThemeProvider, useTheme } from './services/ThemeProvider';
 import { renderApp } from './frameTestUtils';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
 type DialogService = ReturnType<typeof useModals>;
 
 /** Renders the app and hands out its dialog service. */
