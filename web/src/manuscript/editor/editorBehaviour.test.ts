@@ -1,0 +1,134 @@
+import { Editor } from '@tiptap/core';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { chapterExtensions } from './extensions';
+import { LEXICON_TOOLTIP, LexiconHighlight, setLexiconWords } from './lexiconExtension';
+import { insertLatinQuotes, insertTypography, selectedText } from './typography';
+
+let editor: Editor | undefined;
+
+function open(content: string, words: readonly string[] = []): Editor {
+  editor = new Editor({
+    element: document.createElement('div'),
+    extensions: chapterExtensions([LexiconHighlight.configure({ words })]),
+    content,
+  });
+  return editor;
+}
+
+const marked = (target: Editor) =>
+  [...target.view.dom.querySelectorAll('.lexicon-word')].map((element) => element.textContent);
+
+afterEach(() => {
+  editor?.destroy();
+  vi.useRealTimers();
+});
+
+describe('the lexicon highlight in the manuscript', () => {
+  it('marks each match with the tooltip and without spell checking', () => {
+    const target = open('<p>Zarek. ZAREK y los Zareks; el Élfico antiguo</p>', ['Zarek', 'Élfico']);
+    expect(marked(target)).toEqual(['Zarek', 'ZAREK']);
+    const mark = target.view.dom.querySelector('.lexicon-word');
+    expect(mark?.getAttribute('title')).toBe(LEXICON_TOOLTIP);
+    expect(mark?.getAttribute('spellcheck')).toBe('false');
+  });
+
+  it('follows the text as it changes', () => {
+    const target = open('<p>nada</p>', ['Lira']);
+    target.commands.insertContentAt(target.state.doc.content.size - 1, ' y Lira');
+    expect(marked(target)).toEqual(['Lira']);
+  });
+
+  it('takes a new word list without changing the document or its undo history', () => {
+    const target = open('<p>Zarek y Lira</p>', ['Zarek']);
+    const before = target.state.doc;
+    setLexiconWords(target, ['Zarek', 'Lira']);
+    expect(target.state.doc).toBe(before);
+    expect(marked(target)).toEqual(['Zarek', 'Lira']);
+    expect(target.can().undo()).toBe(false);
+    setLexiconWords(target, []);
+    expect(marked(target)).toEqual([]);
+  });
+});
+
+describe('typography inserts', () => {
+  /** "ho|la": the cursor inside the word. */
+  const insideWord = () => {
+    const target = open('<p>hola</p>');
+    target.commands.setTextSelection(3);
+    return target;
+  };
+
+  it.each([
+    ['em dash', (target: Editor) => insertTypography(target, '—'), 'ho—la', 'ho—'],
+    ['ellipsis', (target: Editor) => insertTypography(target, '…'), 'ho…la', 'ho…'],
+    ['Latin quotes', insertLatinQuotes, 'ho« »la', 'ho« '],
+  ])('%s inside a word', (_name, insert, text, beforeCursor) => {
+    const target = insideWord();
+    insert(target);
+    expect(target.state.doc.textContent).toBe(text);
+    const { from, empty } = target.state.selection;
+    expect(empty).toBe(true);
+    expect(target.state.doc.textBetween(0, from)).toBe(beforeCursor);
+  });
+
+  it('reads a selection over two paragraphs as one text with a blank', () => {
+    const target = open('<p>  uno</p><p>dos  </p>');
+    target.commands.selectAll();
+    expect(selectedText(target.state)).toBe('uno dos');
+  });
+});
+
+describe('the chapter document', () => {
+  it.each([
+    ['<h2>Fin</h2>', '<h2>Fin</h2><p></p>'],
+    ['<ul><li><p>x</p></li></ul>', '<ul><li><p>x</p></li></ul><p></p>'],
+    ['<blockquote><p>x</p></blockquote>', '<blockquote><p>x</p></blockquote><p></p>'],
+    ['<p>x</p><hr>', '<p>x</p><hr><p></p>'],
+    ['<p>x</p>', '<p>x</p>'],
+  ])('always ends with a paragraph: %s', (html, expected) => {
+    const target = open('');
+    target.commands.setContent(html);
+    expect(target.getHTML()).toBe(expected);
+  });
+
+  it('keeps alignment as an inline style', () => {
+    const target = open('<p>x</p>');
+    target.commands.setTextAlign('justify');
+    expect(target.getHTML()).toBe('<p style="text-align: justify;">x</p>');
+  });
+
+  it('turns a typed web address into a link that opens in a new window', () => {
+    const target = open('<p></p>');
+    target.commands.insertContent('ver https://ejemplo.com ');
+    const link = target.view.dom.querySelector('a');
+    expect(link?.getAttribute('href')).toBe('https://ejemplo.com');
+    expect(link?.getAttribute('target')).toBe('_blank');
+  });
+
+  it('groups changes less than 500 ms apart into one undo step and keeps at least 100 steps', () => {
+    vi.useFakeTimers();
+    const target = open('<p></p>');
+    const type = (text: string, after: number) => {
+      vi.advanceTimersByTime(after);
+      target.commands.insertContent(text);
+    };
+    type('a', 1000);
+    type('b', 499);
+    type('c', 501);
+    target.commands.undo();
+    expect(target.state.doc.textContent).toBe('ab');
+    target.commands.undo();
+    expect(target.state.doc.textContent).toBe('');
+
+    // The history trims its oldest steps in small batches once past 100.
+    for (let step = 0; step < 130; step++) type('x', 600);
+    let undone = 0;
+    while (target.can().undo()) {
+      target.commands.undo();
+      undone++;
+    }
+    expect(undone).toBeGreaterThanOrEqual(100);
+    expect(undone).toBeLessThan(130);
+    expect(target.state.doc.textContent).toBe('x'.repeat(130 - undone));
+  });
+});
