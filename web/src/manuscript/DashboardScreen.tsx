@@ -48,6 +48,8 @@ async function loadState(): Promise<DashboardState> {
   return { data, suggestion };
 }
 
+export const DASHBOARD_SHOWN_MARK = 'quillmere:dashboard-shown';
+
 const editorLink = (id: NovelRow['id']) => `/novelas/editor?id=${id}`;
 
 export function DashboardScreen() {
@@ -59,6 +61,12 @@ export function DashboardScreen() {
     loadState().then(setState, (error: unknown) => console.error('Error loading dashboard:', error));
   }, []);
   useEffect(reload, [reload]);
+
+  const loaded = state !== null;
+  useEffect(() => {
+    // A user-timing mark, so the time from start to the first figures can be measured.
+    if (loaded) performance.mark(DASHBOARD_SHOWN_MARK);
+  }, [loaded]);
 
   const novelActions = useNovelActions(reload, DELETE_WARNINGS.dashboard);
   const menuProps = useOpenMenu();

@@ -1,12 +1,12 @@
 import { BrowserRouter, Route, Routes } from 'react-router';
+import { CharactersScreen } from '../characters/CharactersScreen';
 import { DashboardScreen } from '../manuscript/DashboardScreen';
 import { LibraryScreen } from '../manuscript/LibraryScreen';
+import { WorkspacePlaceholder } from '../manuscript/WorkspacePlaceholder';
 import { KeyboardGuard } from './KeyboardGuard';
 import {
-  CharactersPlaceholder,
   NovelOverviewPlaceholder,
   SettingsPlaceholder,
-  WorkspacePlaceholder,
   WorldbuildingPlaceholder,
 } from './PlaceholderScreen';
 import { ModalProvider } from './services/ModalProvider';
@@ -20,7 +20,7 @@ export function AppRoutes() {
       <Route path="/novelas" element={<LibraryScreen />} />
       <Route path="/novelas/editor" element={<WorkspacePlaceholder />} />
       <Route path="/novela" element={<NovelOverviewPlaceholder />} />
-      <Route path="/personajes" element={<CharactersPlaceholder />} />
+      <Route path="/personajes" element={<CharactersScreen />} />
       <Route path="/worldbuilding" element={<WorldbuildingPlaceholder />} />
       <Route path="/settings" element={<SettingsPlaceholder />} />
       {/* Unknown paths (the window starts on "/index.html") show the dashboard in place. */}

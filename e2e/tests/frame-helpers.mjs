@@ -1,0 +1,111 @@
+// Small steps on the app's screens for the frame, library and dashboard tests:
+// finding controls by their visible text, waiting for screens, and reading or
+// arranging the database from inside the page.
+import { cpSync, readdirSync } from 'node:fs';
+import path from 'node:path';
+import { By, until } from 'selenium-webdriver';
+
+export const DB = 'sqlite:quillmere.db';
+const WAIT = 10_000;
+
+/** XPath literal for any text (quotes included). */
+function literal(text) {
+  if (!text.includes("'")) return `'${text}'`;
+  return `concat('${text.split("'").join(`', "'", '`)}')`;
+}
+
+export function byText(text, tag = '*') {
+  return By.xpath(`//${tag}[normalize-space(.)=${literal(text)}]`);
+}
+
+export async function find(app, locator) {
+  const element = await app.driver.wait(until.elementLocated(locator), WAIT, `waiting for ${locator}`);
+  await app.driver.wait(until.elementIsVisible(element), WAIT);
+  return element;
+}
+
+export function findCss(app, css) {
+  return find(app, By.css(css));
+}
+
+/** Scrolls an element to the middle of its scroll container (dialogs scroll on their own) and clicks it. */
+export async function clickElement(app, element) {
+  await app.run("arguments[0].scrollIntoView({ block: 'center' })", element);
+  await element.click();
+}
+
+export async function click(app, locator) {
+  await clickElement(app, await find(app, locator));
+}
+
+/** Clicks the button whose visible text is `text`, inside `scope` (a CSS selector) when given. */
+export async function clickButton(app, text, scope) {
+  const inside = scope ? await findCss(app, scope) : app.driver;
+  const button = await app.driver.wait(
+    async () => (await inside.findElements(By.xpath(`.//button[normalize-space(.)=${literal(text)}]`)))[0],
+    WAIT,
+    `waiting for the button "${text}"`,
+  );
+  await clickElement(app, button);
+}
+
+export async function navigate(app, label) {
+  await click(app, By.xpath(`//a[contains(@class,'nav-item')][normalize-space(.)=${literal(label)}]`));
+}
+
+export async function typeInto(app, css, text) {
+  const field = await findCss(app, css);
+  await field.clear();
+  await field.sendKeys(text);
+}
+
+export function waitForGone(app, css) {
+  return app.driver.wait(async () => (await app.driver.findElements(By.css(css))).length === 0, WAIT, `${css} to go away`);
+}
+
+/** Gives the window the size of the screen and waits until the page has taken it. */
+export async function useFullWindow(app) {
+  await app.driver.manage().window().setRect({ x: 0, y: 0, width: 1280, height: 800 });
+  await app.driver.wait(async () => (await app.run('return innerWidth')) === 1280, 10_000, 'the window to be resized');
+}
+
+export async function waitForDashboard(app) {
+  await app.waitForText('[data-testid=dashboard]', 'Bienvenido', { timeout: 20_000 });
+}
+
+/** Runs one statement on the app's database; fails the test when the host refuses it. */
+export async function sql(app, query, values = []) {
+  const answer = await app.invoke('plugin:sql|execute', { db: DB, query, values });
+  if (!answer.ok) throw new Error(`${query}: ${answer.error}`);
+  return answer.value;
+}
+
+export async function select(app, query, values = []) {
+  const answer = await app.invoke('plugin:sql|select', { db: DB, query, values });
+  if (!answer.ok) throw new Error(`${query}: ${answer.error}`);
+  return answer.value;
+}
+
+/** The titles of the library's cards, in order. */
+export function cardTitles(app) {
+  return app.run(
+    `return [...document.querySelectorAll('[data-testid=novel-card] .card-title')].map((title) => title.textContent)`,
+  );
+}
+
+/** The brand colour the document shows now. */
+export function shownBrand(app) {
+  return app.run(`return getComputedStyle(document.documentElement).getPropertyValue('--brand').trim()`);
+}
+
+/**
+ * Copies one launch's HOME (database, Documents) into the next one's, so a
+ * second launch starts where the first ended: a restart of the app.
+ */
+export function copyHome(from, to) {
+  for (const entry of readdirSync(from)) {
+    // Sockets of the first launch's desktop session are not files to carry over.
+    if (entry === '.runtime') continue;
+    cpSync(path.join(from, entry), path.join(to, entry), { recursive: true });
+  }
+}
