@@ -106,6 +106,18 @@ describe('the chapter text save', () => {
     expect(calls).toHaveLength(4);
   });
 
+  it('writes out lazily given HTML only once, when the save runs', async () => {
+    const { steps, calls } = recordingSteps();
+    const saver = new ChapterTextSaver(0, steps);
+    const serialise = vi.fn(() => '<p>tarde</p>');
+    saver.change(() => '<p>antes</p>', 1);
+    saver.change(serialise, 1);
+    expect(serialise).not.toHaveBeenCalled();
+    await pause();
+    expect(serialise).toHaveBeenCalledTimes(1);
+    expect(calls.at(-1)).toEqual(['stored', '<p>tarde</p>', 1]);
+  });
+
   it('does nothing on a flush without a pending change', async () => {
     const { steps, calls } = recordingSteps();
     await new ChapterTextSaver(0, steps).flush();

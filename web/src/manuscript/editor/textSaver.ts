@@ -13,8 +13,16 @@ export interface TextSaveSteps {
   onStored(html: string, wordCount: number): void;
 }
 
+/**
+ * The HTML of the last change, or how to produce it: serialising a long
+ * chapter on every keystroke would cost more than the keystroke itself, so
+ * the editor hands over its (immutable) document and the text is written
+ * out only when a save runs.
+ */
+export type ChapterHtml = string | (() => string);
+
 interface PendingText {
-  html: string;
+  html: ChapterHtml;
   wordCount: number;
 }
 
@@ -45,7 +53,7 @@ export class ChapterTextSaver {
     return this.pending !== null;
   }
 
-  change(html: string, wordCount: number): void {
+  change(html: ChapterHtml, wordCount: number): void {
     this.pending = { html, wordCount };
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = setTimeout(() => void this.flush(), this.delay);
@@ -93,8 +101,9 @@ export class ChapterTextSaver {
 
   private async store(text: PendingText): Promise<void> {
     try {
-      await this.steps.storeText(text.html, text.wordCount);
-      this.steps.onStored(text.html, text.wordCount);
+      const html = typeof text.html === 'string' ? text.html : text.html();
+      await this.steps.storeText(html, text.wordCount);
+      this.steps.onStored(html, text.wordCount);
     } catch (error) {
       // The editor keeps the text; the next change writes it again.
       console.error('Error saving chapter content:', error);
