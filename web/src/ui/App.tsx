@@ -2,7 +2,7 @@ import { BrowserRouter, Route, Routes } from 'react-router';
 import { CharactersScreen } from '../characters/CharactersScreen';
 import { DashboardScreen } from '../manuscript/DashboardScreen';
 import { LibraryScreen } from '../manuscript/LibraryScreen';
-import { WorkspacePlaceholder } from '../manuscript/WorkspacePlaceholder';
+import { WorkspaceScreen } from '../manuscript/workspace/WorkspaceScreen';
 import { KeyboardGuard } from './KeyboardGuard';
 import {
   NovelOverviewPlaceholder,
@@ -18,7 +18,7 @@ export function AppRoutes() {
     <Routes>
       <Route path="/" element={<DashboardScreen />} />
       <Route path="/novelas" element={<LibraryScreen />} />
-      <Route path="/novelas/editor" element={<WorkspacePlaceholder />} />
+      <Route path="/novelas/editor" element={<WorkspaceScreen />} />
       <Route path="/novela" element={<NovelOverviewPlaceholder />} />
       <Route path="/personajes" element={<CharactersScreen />} />
       <Route path="/worldbuilding" element={<WorldbuildingPlaceholder />} />
