@@ -27,7 +27,7 @@ export function DailyGoalDialog({ options, onClose }: { options: DailyGoalOption
   };
 
   return (
-    <DialogFrame onClose={onClose} className="dialog-small" testId="daily-goal-dialog">
+    <DialogFrame onClose={onClose} className="dialog-goal" testId="daily-goal-dialog">
       {(titleId) => (
         <form
           onSubmit={(event) => {
