@@ -37,6 +37,8 @@ export interface CharacterSheetProps {
   /** Receives the row with `metadata` and `secondary_novels` as JSON text; the caller stores it and closes the sheet. */
   onSave(row: CharacterRow): void;
   allNovels: readonly NovelRow[];
+  // `allCharacters` and `allItems` are for the saga versions dialog and the
+  // inventory, which the sheet does not offer yet; callers already hand them over.
   allCharacters?: readonly CharacterRow[];
   allLocations?: readonly NamedRow[];
   allFactions?: readonly NamedRow[];
