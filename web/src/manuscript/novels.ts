@@ -193,14 +193,3 @@ export async function deleteNovel(id: NovelId): Promise<void> {
   }
   await db.execute('DELETE FROM novels WHERE id = $1', [id]);
 }
-
-/** One novel with its JSON lists parsed, or null when there is no such novel. */
-export async function getNovel(id: NovelId): Promise<LibraryNovel | null> {
-  const db = await getDb();
-  if (!db) {
-    const found = mockStorage.getNovels().find((novel) => String(novel.id) === String(id));
-    return found ? toLibraryNovel(found as unknown as NovelRow) : null;
-  }
-  const [row] = await db.select<NovelRow>('SELECT * FROM novels WHERE id = $1', [id]);
-  return row ? toLibraryNovel(row) : null;
-}
