@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { analysisData, withComplexity } from './analysis';
 import { profileCompleteness } from './completeness';
 import { newCastDraft, newPageDraft } from './characterData';
 import { DEFAULT_COLORS, DEFAULT_SLOTS, DEFAULT_TRAITS, SAMPLE_TAGS, linkedNovelIds, openProfile, rowForSave } from './profile';
@@ -180,5 +181,23 @@ describe('profile completeness', () => {
     const [row, profile] = filled();
     expect(profileCompleteness({ ...row, biography: '   ' }, profile)).toBe(100);
     expect(profileCompleteness({ ...row, biography: '' }, { ...profile, gallery: [], relationships: [] })).toBe(73);
+  });
+});
+
+describe('the character analysis', () => {
+  const profile = openProfile(withMetadata({ vitals: { complexity: 3 } }));
+
+  it('sends the working name, role, vitals, traits, psychology and biography, in that order', () => {
+    const data = analysisData({ name: 'Aria', role: 'Villano', biography: 'Nació.', image: 'x' }, profile);
+    expect(Object.keys(data)).toEqual(['name', 'role', 'vitals', 'traits', 'psychology', 'biography']);
+    expect([data.vitals, data.traits]).toEqual([profile.vitals, profile.traits]);
+  });
+
+  it.each([
+    [8, 8],
+    [0, 3],
+    [undefined, 3],
+  ])('keeps the complexity %j of a result as %i', (complexity, kept) => {
+    expect(withComplexity(profile, { complexity, risks: [], suggestions: [] }).vitals.complexity).toBe(kept);
   });
 });
