@@ -3,7 +3,7 @@
 // arranging the database from inside the page.
 import { cpSync, readdirSync } from 'node:fs';
 import path from 'node:path';
-import { By, until } from 'selenium-webdriver';
+import { By, error, until } from 'selenium-webdriver';
 
 export const DB = 'sqlite:quillmere.db';
 const WAIT = 10_000;
@@ -34,19 +34,36 @@ export async function clickElement(app, element) {
   await element.click();
 }
 
-export async function click(app, locator) {
-  await clickElement(app, await find(app, locator));
+/**
+ * Runs a step that finds and uses an element again when the element was
+ * replaced meanwhile: each screen builds its own sidebar, so a link found
+ * just before a change of screen can be gone when it is clicked.
+ */
+async function againIfReplaced(step) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await step();
+    } catch (failure) {
+      if (!(failure instanceof error.StaleElementReferenceError) || attempt === 3) throw failure;
+    }
+  }
+}
+
+export function click(app, locator) {
+  return againIfReplaced(async () => clickElement(app, await find(app, locator)));
 }
 
 /** Clicks the button whose visible text is `text`, inside `scope` (a CSS selector) when given. */
-export async function clickButton(app, text, scope) {
-  const inside = scope ? await findCss(app, scope) : app.driver;
-  const button = await app.driver.wait(
-    async () => (await inside.findElements(By.xpath(`.//button[normalize-space(.)=${literal(text)}]`)))[0],
-    WAIT,
-    `waiting for the button "${text}"`,
-  );
-  await clickElement(app, button);
+export function clickButton(app, text, scope) {
+  return againIfReplaced(async () => {
+    const inside = scope ? await findCss(app, scope) : app.driver;
+    const button = await app.driver.wait(
+      async () => (await inside.findElements(By.xpath(`.//button[normalize-space(.)=${literal(text)}]`)))[0],
+      WAIT,
+      `waiting for the button "${text}"`,
+    );
+    await clickElement(app, button);
+  });
 }
 
 export async function navigate(app, label) {

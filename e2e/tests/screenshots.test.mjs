@@ -120,7 +120,9 @@ describe('screenshots at 1280×800', () => {
     for (const name of ['Faro de Aldebarán', 'Mercado Sumergido']) {
       await sql(app, 'INSERT INTO locations (novel_id, name) VALUES (1, $1)', [name]);
     }
+    // Back and forth, so the dashboard loads the figures arranged above.
     await navigate(app, 'Mis Novelas');
+    await app.waitForText('[data-testid=library]', 'Cartas a Nadie');
     await navigate(app, 'Dashboard');
     await waitForDashboard(app);
   });
