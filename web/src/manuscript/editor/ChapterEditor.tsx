@@ -19,6 +19,7 @@ import { QuickReferencePanel } from './QuickReferencePanel';
 import { useChapterTextSaver } from './useChapterTextSaver';
 import { VersionHistoryPanel } from './VersionHistoryPanel';
 import { countDocumentWords } from './wordCount';
+import { createWordCountStore, WordCounter } from './WordCounter';
 import { setWindowFullscreen } from './zen';
 import './editor.css';
 
@@ -48,7 +49,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
   const { chapter, novel, cast, lexicon, showEditorToast, updateChapterMetadata } = props;
   const saver = useChapterTextSaver(chapter, props.onTextStored);
   const words = useMemo(() => lexicon.map((entry) => entry.word), [lexicon]);
-  const [wordCount, setWordCount] = useState(0);
+  const [wordCount] = useState(createWordCountStore);
   const [panel, setPanel] = useState<EditorPanel | null>(null);
   const [focusMode, setFocusMode] = useState(false);
   const [zen, setZen] = useState(false);
@@ -58,11 +59,11 @@ export function ChapterEditor(props: ChapterEditorProps) {
     extensions: chapterExtensions([LexiconHighlight.configure({ words })]),
     content: chapter.content ?? '',
     editorProps: { attributes: editorAttributes(novel.language) },
-    onCreate: ({ editor: created }) => setWordCount(countDocumentWords(created.state.doc)),
+    onCreate: ({ editor: created }) => wordCount.set(countDocumentWords(created.state.doc)),
     onUpdate: ({ editor: changed }) => {
       const { doc, schema } = changed.state;
       const count = countDocumentWords(doc);
-      setWordCount(count);
+      wordCount.set(count);
       saver.change(() => getHTMLFromFragment(doc.content, schema), count);
     },
   });
@@ -181,9 +182,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
             {panel === 'cast' ? <QuickReferencePanel cast={cast} onClose={() => setPanel(null)} /> : null}
           </div>
           <footer className="editor-foot">
-            <span data-testid="word-count">
-              {wordCount.toLocaleString()} Palabras
-            </span>
+            <WordCounter store={wordCount} />
           </footer>
         </div>
 

@@ -1,7 +1,7 @@
 import { Editor } from '@tiptap/core';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { chapterExtensions } from './extensions';
-import { LEXICON_TOOLTIP, LexiconHighlight, setLexiconWords } from './lexiconExtension';
+import { LEXICON_TOOLTIP, LexiconHighlight, lexiconPluginKey, setLexiconWords } from './lexiconExtension';
 import { insertLatinQuotes, insertTypography, selectedText } from './typography';
 
 let editor: Editor | undefined;
@@ -17,6 +17,11 @@ function open(content: string, words: readonly string[] = []): Editor {
 
 const marked = (target: Editor) =>
   [...target.view.dom.querySelectorAll('.lexicon-word')].map((element) => element.textContent);
+
+const markRanges = (target: Editor) =>
+  (lexiconPluginKey.getState(target.state)?.decorations.find() ?? [])
+    .map(({ from, to }) => [from, to, target.state.doc.textBetween(from, to)])
+    .sort((a, b) => Number(a[0]) - Number(b[0]));
 
 afterEach(() => {
   editor?.destroy();
@@ -36,6 +41,26 @@ describe('the lexicon highlight in the manuscript', () => {
     const target = open('<p>nada</p>', ['Lira']);
     target.commands.insertContentAt(target.state.doc.content.size - 1, ' y Lira');
     expect(marked(target)).toEqual(['Lira']);
+  });
+
+  it('after each kind of edit, marks exactly what a fresh reading of the text marks', () => {
+    const target = open('<p>Zarek y Lira.</p><p>Otra Lira aquí.</p><p>Nada.</p>', ['Zarek', 'Lira']);
+    const edits: Array<(editor: Editor) => unknown> = [
+      (editor) => editor.commands.insertContentAt(6, 's'), // Zarek → Zareks
+      (editor) => editor.commands.deleteRange({ from: 6, to: 7 }), // back to Zarek
+      (editor) => editor.commands.insertContentAt(editor.state.doc.content.size - 2, ' Zarek'),
+      (editor) => editor.chain().setTextSelection(4).splitBlock().run(), // "Zar" | "ek y Lira."
+      (editor) => editor.chain().setTextSelection(5).joinBackward().run(),
+      (editor) => editor.commands.deleteRange({ from: 1, to: 17 }),
+      (editor) => editor.commands.setContent('<p>Lira</p><h2>Zarek</h2>'),
+    ];
+    for (const edit of edits) {
+      edit(target);
+      const fresh = open(target.getHTML(), ['Zarek', 'Lira']);
+      expect(markRanges(target)).toEqual(markRanges(fresh));
+      fresh.destroy();
+      editor = target;
+    }
   });
 
   it('takes a new word list without changing the document or its undo history', () => {
