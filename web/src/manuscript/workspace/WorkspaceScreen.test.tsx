@@ -80,6 +80,19 @@ describe('the novel workspace', () => {
     expect(await screen.findByTestId('chapter-words')).toHaveProperty('textContent', '3 palabras');
   });
 
+  it.each(['pagehide', 'beforeunload'])('stores pending text at once on %s', async (eventName) => {
+    mockStorage.saveChapter({ novel_id: novelId, title: 'Uno', order_index: 1, content: '', word_count: 0 });
+    openWorkspace(`/novelas/editor?id=${novelId}`);
+    fireEvent.click(await screen.findByText('Escribir'));
+    await screen.findByTestId('chapter-editor');
+    act(() => {
+      manuscriptEditor().commands.insertContent('hasta luego');
+    });
+    window.dispatchEvent(new Event(eventName));
+    await waitFor(() => expect(mockStorage.getChapters(novelId)[0]).toMatchObject({ word_count: 2 }));
+    expect(String(mockStorage.getChapters(novelId)[0].content)).toBe('<p>hasta luego</p>');
+  });
+
   it('stores a field change at once and archives a chapter from its menu', async () => {
     mockStorage.saveChapter({ novel_id: novelId, title: 'Uno', order_index: 1, status: 'published' });
     openWorkspace(`/novelas/editor?id=${novelId}`);
