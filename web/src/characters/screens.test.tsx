@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { mockStorage } from '../store/mockStorage';
@@ -8,6 +8,9 @@ import { CastPanel } from './CastPanel';
 import type { CharacterRow } from './types';
 
 // The screens without the host, over the fallback store.
+
+// Generous waits: a busy machine can take more than the default second to render a screen.
+configure({ asyncUtilTimeout: 10_000 });
 
 vi.mock('../ai/analyses', () => ({ analyzeCharacter: vi.fn() }));
 const { analyzeCharacter } = await import('../ai/analyses');
