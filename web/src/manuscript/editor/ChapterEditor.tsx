@@ -12,6 +12,7 @@ import type { WorkspaceNovel } from '../workspace/workspaceData';
 import { AiTab } from './AiTab';
 import { DetailsTab, type UpdateChapterMetadata } from './DetailsTab';
 import { EditorToolbar, type EditorPanel } from './EditorToolbar';
+import { ChapterTitleField } from './ChapterTitleField';
 import { chapterExtensions } from './extensions';
 import { LexiconHighlight, setLexiconWords } from './lexiconExtension';
 import { NotebookPanel } from './NotebookPanel';
@@ -165,15 +166,11 @@ export function ChapterEditor(props: ChapterEditorProps) {
           <div className="editor-work">
             <div className="editor-scroll">
               <div className="editor-page">
-                <label className="chapter-title-field">
-                  <span className="field-label">Capítulo Actual</span>
-                  <input
-                    className="chapter-title-input"
-                    value={chapter.title ?? ''}
-                    placeholder="Sin título..."
-                    onChange={(event) => updateChapterMetadata('title', event.target.value)}
-                  />
-                </label>
+                <ChapterTitleField
+                  value={chapter.title ?? ''}
+                  onChange={(title) => updateChapterMetadata('title', title)}
+                  onEnter={() => editor?.commands.focus('start')}
+                />
                 <EditorContent editor={editor} className="manuscript-frame" />
               </div>
             </div>
