@@ -116,6 +116,23 @@ describe('the chapter document', () => {
     expect(target.getHTML()).toBe(expected);
   });
 
+  // Mod is Ctrl outside macOS; keys as the browser reports them (Shift gives capitals).
+  it.each<[string, KeyboardEventInit, string]>([
+    ['Mod-B bold', { key: 'b', keyCode: 66, ctrlKey: true }, '<p><strong>uno</strong></p>'],
+    ['Mod-I italic', { key: 'i', keyCode: 73, ctrlKey: true }, '<p><em>uno</em></p>'],
+    ['Mod-U underline', { key: 'u', keyCode: 85, ctrlKey: true }, '<p><u>uno</u></p>'],
+    ['Mod-Shift-S strike', { key: 'S', keyCode: 83, ctrlKey: true, shiftKey: true }, '<p><s>uno</s></p>'],
+    ['Mod-E inline code', { key: 'e', keyCode: 69, ctrlKey: true }, '<p><code>uno</code></p>'],
+    ['Mod-Alt-2 heading', { key: '2', keyCode: 50, ctrlKey: true, altKey: true }, '<h2>uno</h2><p></p>'],
+    ['Mod-Shift-E centre', { key: 'E', keyCode: 69, ctrlKey: true, shiftKey: true }, '<p style="text-align: center;">uno</p>'],
+    ['Mod-Shift-B quotation', { key: 'B', keyCode: 66, ctrlKey: true, shiftKey: true }, '<blockquote><p>uno</p></blockquote><p></p>'],
+  ])('%s', (_name, key, html) => {
+    const target = open('<p>uno</p>');
+    target.commands.selectAll();
+    target.view.dom.dispatchEvent(new KeyboardEvent('keydown', { ...key, bubbles: true, cancelable: true }));
+    expect(target.getHTML()).toBe(html);
+  });
+
   it('keeps alignment as an inline style', () => {
     const target = open('<p>x</p>');
     target.commands.setTextAlign('justify');
