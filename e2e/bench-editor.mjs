@@ -36,8 +36,9 @@ function longChapter() {
 function summary(name, samples) {
   const sorted = [...samples].sort((a, b) => a - b);
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  const ms = (value) => Number(value.toFixed(2));
   const mean = samples.reduce((sum, value) => sum + value, 0) / samples.length;
-  return { measure: name, runs: samples.length, 'median ms': at(0.5), 'p95 ms': at(0.95), 'max ms': sorted.at(-1), 'mean ms': Number(mean.toFixed(2)) };
+  return { measure: name, runs: samples.length, 'median ms': ms(at(0.5)), 'p95 ms': ms(at(0.95)), 'max ms': ms(sorted.at(-1)), 'mean ms': ms(mean) };
 }
 
 async function openChapter(app, novelId, content, words) {
