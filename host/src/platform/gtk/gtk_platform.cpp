@@ -120,7 +120,15 @@ class GtkPlatform final : public Platform {
   void send_channel_message(std::uint64_t channel, const Json& payload) const;
   void on_download(WebKitDownload* download) const;
 
+  void close_gracefully();
+  void on_page_closed();
+
   PlatformOptions options_;
+  // Closing: commands in flight and the last message's time, so the page's
+  // last writes (sent while it unloads) finish before the window goes.
+  int in_flight_ = 0;
+  gint64 last_message_us_ = 0;
+  bool closing_ = false;
   const Bundle* bundle_ = nullptr;
   BridgeHandler bridge_;
   std::string token_ = random_token();
@@ -247,11 +255,14 @@ void GtkPlatform::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   const std::shared_ptr<JSCContext> context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
                                             GObjectUnref{});
   webkit_script_message_reply_ref(reply);
-  auto answer = [context, reply](const Outcome& outcome) {
-    post_to_main([context, reply, text = encode_outcome(outcome)] {
+  ++in_flight_;
+  last_message_us_ = g_get_monotonic_time();
+  auto answer = [this, context, reply](const Outcome& outcome) {
+    post_to_main([this, context, reply, text = encode_outcome(outcome)] {
       GObjectPtr<JSCValue> result(jsc_value_new_string(context.get(), text.c_str()));
       webkit_script_message_reply_return_value(reply, result.get());
       webkit_script_message_reply_unref(reply);
+      --in_flight_;
     });
   };
 
@@ -311,6 +322,44 @@ void GtkPlatform::on_download(WebKitDownload* download) const {
                      std::cerr << "Download failed: " << (error != nullptr ? error->message : "") << '\n';
                    }),
                    nullptr);
+}
+
+void GtkPlatform::close_gracefully() {
+  if (closing_) {
+    gtk_widget_destroy(window_);
+    return;
+  }
+  closing_ = true;
+  webkit_web_view_try_close(view_);
+  // A page that does not answer (a hung web process) must not keep the window.
+  g_timeout_add_seconds(
+      3,
+      +[](gpointer self) -> gboolean {
+        auto* platform = static_cast<GtkPlatform*>(self);
+        if (platform->window_ != nullptr) gtk_widget_destroy(platform->window_);
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+// The page has run its unload handlers. Their writes are commands already
+// sent, and each may chain one more; the window goes once none has been in
+// flight for a short while.
+void GtkPlatform::on_page_closed() {
+  constexpr guint kPollMs = 50;
+  g_timeout_add(
+      kPollMs,
+      +[](gpointer self) -> gboolean {
+        constexpr gint64 kQuietUs = 300'000;
+        auto* platform = static_cast<GtkPlatform*>(self);
+        if (platform->window_ == nullptr) return G_SOURCE_REMOVE;
+        if (platform->in_flight_ > 0 || g_get_monotonic_time() - platform->last_message_us_ < kQuietUs) {
+          return G_SOURCE_CONTINUE;
+        }
+        gtk_widget_destroy(platform->window_);
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 std::string GtkPlatform::run(const AppConfig& config, const Bundle& bundle, BridgeHandler bridge) {
@@ -391,6 +440,17 @@ std::string GtkPlatform::run(const AppConfig& config, const Bundle& bundle, Brid
   gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(config.window.width),
                               static_cast<int>(config.window.height));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // The window's close button asks the page first, so it can write what is
+  // still pending (unload handlers); a second click closes at once.
+  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     static_cast<GtkPlatform*>(self)->close_gracefully();
+                     return TRUE;
+                   }),
+                   this);
+  g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                     static_cast<GtkPlatform*>(self)->on_page_closed();
+                   }),
+                   this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      auto* platform = static_cast<GtkPlatform*>(self);
                      platform->window_ = nullptr;
