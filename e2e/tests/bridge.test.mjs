@@ -72,7 +72,11 @@ describe('the command bridge', () => {
         const handler = window.webkit.messageHandlers.quillmere;
         const send = handler.postMessage;
         let sent = null;
-        handler.postMessage = function (text) { sent = text; return send.call(this, text); };
+        // The page sends its own commands meanwhile: keep only ours.
+        handler.postMessage = function (text) {
+          if (JSON.parse(text).cmd === 'plugin:app|version') sent = text;
+          return send.call(this, text);
+        };
         window.__QUILLMERE__.invoke('plugin:app|version').then(
           () => { delete handler.postMessage; done(sent); },
           (error) => { delete handler.postMessage; done(null); });`);
