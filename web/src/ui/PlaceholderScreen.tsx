@@ -17,7 +17,6 @@ function Placeholder({ title, children }: { title: string; children?: ReactNode 
 }
 
 export const NovelOverviewPlaceholder = () => <Placeholder title="Vista de la novela" />;
-export const CharactersPlaceholder = () => <Placeholder title="Personajes" />;
 export const WorldbuildingPlaceholder = () => <Placeholder title="Worldbuilding" />;
 
 /** Until the settings screen exists, the theme can already be chosen here. */
