@@ -1,5 +1,6 @@
 import { Archive, ArchiveRestore, Download, MoreVertical, Trash2 } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
+import { useOutsideClick } from '../ui/useOutsideClick';
 import { isArchived, type NovelSummary } from './novelActions';
 
 interface NovelMenuProps {
@@ -16,14 +17,8 @@ interface NovelMenuProps {
 export function NovelMenu({ novel, open, onOpenChange, onToggleArchived, onDelete, onExport }: NovelMenuProps) {
   const area = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
-    if (!open) return;
-    const closeOutside = (event: MouseEvent) => {
-      if (!area.current?.contains(event.target as Node)) onOpenChange(false);
-    };
-    document.addEventListener('mousedown', closeOutside);
-    return () => document.removeEventListener('mousedown', closeOutside);
-  }, [open, onOpenChange]);
+  const closeMenu = useCallback(() => onOpenChange(false), [onOpenChange]);
+  useOutsideClick(area, open, closeMenu);
 
   const choose = (action: () => void) => () => {
     onOpenChange(false);

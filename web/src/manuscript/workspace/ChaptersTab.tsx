@@ -1,5 +1,6 @@
 import { Archive, ArchiveRestore, Download, FileText, Kanban, LayoutGrid, List, MoreVertical, PenLine, Plus, Trash2, Feather } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
+import { useOutsideClick } from '../../ui/useOutsideClick';
 import { formatStoredDate } from '../dates';
 import type { Id } from '../../store/mockStorage';
 import { numberedChapterTitle, type Chapter } from './chapters';
@@ -37,14 +38,8 @@ interface ChaptersTabProps extends ChapterActions {
 
 function ChapterMenu({ chapter, open, onOpenChange, actions }: { chapter: Chapter; open: boolean; onOpenChange(open: boolean): void; actions: ChapterActions }) {
   const area = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!open) return;
-    const closeOutside = (event: MouseEvent) => {
-      if (!area.current?.contains(event.target as Node)) onOpenChange(false);
-    };
-    document.addEventListener('mousedown', closeOutside);
-    return () => document.removeEventListener('mousedown', closeOutside);
-  }, [open, onOpenChange]);
+  const closeMenu = useCallback(() => onOpenChange(false), [onOpenChange]);
+  useOutsideClick(area, open, closeMenu);
 
   const choose = (action: () => void) => () => {
     onOpenChange(false);

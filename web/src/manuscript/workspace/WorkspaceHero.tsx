@@ -1,5 +1,6 @@
 import { Archive, ArchiveRestore, ArrowLeft, Download, MoreVertical, Pencil, Sparkles, Trash2 } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
+import { useOutsideClick } from '../../ui/useOutsideClick';
 import { NovelCover } from '../NovelCover';
 import type { Chapter } from './chapters';
 import type { WorkspaceNovel } from './workspaceData';
@@ -31,14 +32,8 @@ function NovelMenu({ entries }: { entries: readonly NovelMenuEntry[] }) {
   const [open, setOpen] = useState(false);
   const area = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
-    if (!open) return;
-    const closeOutside = (event: MouseEvent) => {
-      if (!area.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener('mousedown', closeOutside);
-    return () => document.removeEventListener('mousedown', closeOutside);
-  }, [open]);
+  const closeMenu = useCallback(() => setOpen(false), []);
+  useOutsideClick(area, open, closeMenu);
 
   return (
     <div className="menu-area workspace-menu" ref={area}>

@@ -1,5 +1,6 @@
 import { AlertTriangle, Bell, CheckCircle2, Info, X, XCircle, type LucideIcon } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
+import { useOutsideClick } from '../useOutsideClick';
 import { useNotifications, type AppNotification, type NotificationType } from '../services/NotificationProvider';
 
 const TYPE_ICONS: Record<NotificationType, LucideIcon> = {
@@ -74,14 +75,8 @@ export function NotificationBell() {
   const area = useRef<HTMLDivElement>(null);
   const dot = bellDotType(notifications);
 
-  useEffect(() => {
-    if (!open) return;
-    const closeOutside = (event: MouseEvent) => {
-      if (!area.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener('mousedown', closeOutside);
-    return () => document.removeEventListener('mousedown', closeOutside);
-  }, [open]);
+  const closeMenu = useCallback(() => setOpen(false), []);
+  useOutsideClick(area, open, closeMenu);
 
   return (
     <div className="bell-area" ref={area}>
