@@ -94,6 +94,9 @@ describe('characters', () => {
     await field.sendKeys(text);
   };
   const characterRows = () => select(app, 'SELECT * FROM characters');
+  /** The colours of the sheet's palette swatches, in order. */
+  const paletteShown = () =>
+    app.run(`return [...document.querySelectorAll(arguments[0])].map((swatch) => swatch.title)`, inSheet('.cs-swatch:not(.cs-swatch-add)'));
   /** Waits for the pictures on screen and the end of entrance animations, then takes the picture. */
   const shoot = async (name) => {
     await app.driver.wait(
@@ -118,6 +121,7 @@ describe('characters', () => {
     await fill('Arquetipo', 'La Sombra');
     await clickButton(app, 'Villano', SHEET);
 
+    const startPalette = await paletteShown();
     await app.driver.findElement(By.css(inSheet('[data-testid=portrait-file]'))).sendKeys(pictureFile);
     await findCss(app, '[data-testid=crop-dialog]');
     const saveCrop = await app.driver.wait(
@@ -131,8 +135,16 @@ describe('characters', () => {
     await clickElement(app, saveCrop);
     await waitForGone(app, '[data-testid=crop-dialog]');
     await findCss(app, inSheet('[data-testid=portrait] img'));
-    const swatches = await app.run(
-      `return [...document.querySelectorAll('${SHEET} .cs-swatch:not(.cs-swatch-add)')].map((swatch) => swatch.title)`,
+    // The palette takes the portrait's colours once they are worked out from
+    // its pixels, alongside reading the stored picture back for display:
+    // the picture can be on screen first.
+    const swatches = await app.driver.wait(
+      async () => {
+        const shown = await paletteShown();
+        return shown.join() !== startPalette.join() && shown;
+      },
+      10_000,
+      'the palette to take the portrait’s colours',
     );
     assert.equal(swatches.length, 3, `three portrait colours: ${swatches}`);
 

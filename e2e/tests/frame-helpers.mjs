@@ -76,8 +76,18 @@ export async function typeInto(app, css, text) {
   await field.sendKeys(text);
 }
 
+/**
+ * Waits until nothing matches `css`. The page counts the matches itself: a
+ * lookup through the driver makes a handle for each element it found, and
+ * fails as stale when React removes one of them meanwhile — the very change
+ * being waited for.
+ */
 export function waitForGone(app, css) {
-  return app.driver.wait(async () => (await app.driver.findElements(By.css(css))).length === 0, WAIT, `${css} to go away`);
+  return app.driver.wait(
+    async () => (await app.run('return document.querySelectorAll(arguments[0]).length', css)) === 0,
+    WAIT,
+    `${css} to go away`,
+  );
 }
 
 /** Gives the window the size of the screen and waits until the page has taken it. */

@@ -35,13 +35,22 @@ describe('the novel workspace and the chapter editor', () => {
    * Types at the end of the manuscript (or over all of it) as the keyboard
    * would. Keys go to the focused element: sending them to the element
    * itself would move the caret to its end and lose a selection.
+   *
+   * The editor's focus command focuses at once and again in the next
+   * animation frame, which a busy page can hold back for a good part of a
+   * second. The script returns from a frame callback queued after the
+   * editor's, so that second focus has happened by then and cannot take the
+   * keyboard away from the control the test turns to next.
    */
   const typeInManuscript = async (text, { replaceAll = false } = {}) => {
-    await app.run(
-      `const editor = document.querySelector('.ProseMirror').editor;
-       if (arguments[0]) editor.chain().focus().selectAll().run(); else editor.commands.focus('end');`,
+    const focused = await app.driver.executeAsyncScript(
+      `const [replaceAll, done] = arguments;
+       const editor = document.querySelector('.ProseMirror').editor;
+       if (replaceAll) editor.chain().focus().selectAll().run(); else editor.commands.focus('end');
+       requestAnimationFrame(() => done(editor.view.hasFocus()));`,
       replaceAll,
     );
+    assert.ok(focused, 'the manuscript has the keyboard');
     await app.driver.actions().sendKeys(text).perform();
   };
   /** Clicks a control shown only on pointing, as the writer's pointer would reveal it. */
