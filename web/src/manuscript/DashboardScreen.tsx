@@ -19,7 +19,7 @@ import { Link, useNavigate } from 'react-router';
 import { dayKey } from '../store/streak';
 import { LocalImage } from '../store/useLocalImage';
 import { setDailyGoal } from '../store/writingActivity';
-import { DialogFrame } from '../ui/dialogs/DialogFrame';
+import { DialogFrame, DialogHeading } from '../ui/dialogs/DialogFrame';
 import { PageLayout } from '../ui/layout/PageLayout';
 import { useModals } from '../ui/services/ModalProvider';
 import { categoryBadge, loadDashboard, type DashboardData, type RecentCharacter } from './dashboardData';
@@ -285,17 +285,13 @@ function SuggestionDialog({ suggestion, onClose }: { suggestion: Suggestion; onC
     <DialogFrame onClose={onClose} className="dialog-small" testId="suggestion-dialog">
       {(titleId) => (
         <>
-          <div className="dialog-heading">
-            <span className="dialog-icon tone-brand">
-              <Sparkles size={22} aria-hidden />
-            </span>
-            <div>
-              <h2 id={titleId} className="dialog-title">
-                {suggestion.title}
-              </h2>
-              <p className="dialog-subtitle">Sugerencia de Vorn</p>
-            </div>
-          </div>
+          <DialogHeading
+            icon={<Sparkles size={22} aria-hidden />}
+            iconTone="tone-brand"
+            titleId={titleId}
+            title={suggestion.title}
+            subtitle="Sugerencia de Vorn"
+          />
           <p className="quote">“{suggestion.text}”</p>
           <p className="dialog-message">{suggestion.details}</p>
           <div className="dialog-actions">

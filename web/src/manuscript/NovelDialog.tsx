@@ -1,6 +1,6 @@
 import { BookPlus, ChevronDown, ImagePlus, Library, Tag, Trash2 } from 'lucide-react';
 import { useEffect, useState, type ChangeEvent } from 'react';
-import { DialogFrame } from '../ui/dialogs/DialogFrame';
+import { DialogFrame, DialogHeading } from '../ui/dialogs/DialogFrame';
 import { useLocalImage } from '../store/useLocalImage';
 import { canSaveNovelForm, formFromNovel, novelInputFromForm, type NovelForm, type NovelFormSource } from './novelForm';
 import { NOVEL_CATEGORIES, loadKnownSagas, toggleCategory, type NovelInput } from './novels';
@@ -82,14 +82,12 @@ export function NovelDialog({ novel, onSave, onClose }: NovelDialogProps) {
             void save();
           }}
         >
-          <div className="dialog-heading">
-            <span className="dialog-icon tone-brand">
-              <BookPlus size={22} aria-hidden />
-            </span>
-            <h2 id={titleId} className="dialog-title">
-              {editing ? 'Editar Novela' : 'Crear Nueva Novela'}
-            </h2>
-          </div>
+          <DialogHeading
+            icon={<BookPlus size={22} aria-hidden />}
+            iconTone="tone-brand"
+            titleId={titleId}
+            title={editing ? 'Editar Novela' : 'Crear Nueva Novela'}
+          />
 
           <label className="field-group">
             <span className="field-label">Título de la Obra</span>

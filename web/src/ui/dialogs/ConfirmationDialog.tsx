@@ -1,5 +1,5 @@
 import { Archive, AlertTriangle, Check, Trash2, type LucideIcon } from 'lucide-react';
-import { DialogFrame } from './DialogFrame';
+import { DialogFrame, DialogHeading } from './DialogFrame';
 
 export interface ConfirmationOptions {
   title: string;
@@ -39,17 +39,12 @@ export function ConfirmationDialog({ options, onClose }: { options: Confirmation
     <DialogFrame onClose={onClose} className={`dialog-small tone-${name}`} testId="confirmation-dialog">
       {(titleId) => (
         <>
-          <div className="dialog-heading">
-            <span className="dialog-icon">
-              <Icon size={22} aria-hidden />
-            </span>
-            <div>
-              <h2 id={titleId} className="dialog-title">
-                {options.title}
-              </h2>
-              <p className="dialog-subtitle">Confirmación Requerida</p>
-            </div>
-          </div>
+          <DialogHeading
+            icon={<Icon size={22} aria-hidden />}
+            titleId={titleId}
+            title={options.title}
+            subtitle="Confirmación Requerida"
+          />
           <p className="dialog-message">{options.message}</p>
           <div className="dialog-actions">
             <button type="button" className="button button-ghost" onClick={onClose}>

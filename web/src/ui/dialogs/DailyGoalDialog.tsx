@@ -1,6 +1,6 @@
 import { Target } from 'lucide-react';
 import { useState } from 'react';
-import { DialogFrame } from './DialogFrame';
+import { DialogFrame, DialogHeading } from './DialogFrame';
 
 export interface DailyGoalOptions {
   currentGoal: number;
@@ -35,17 +35,13 @@ export function DailyGoalDialog({ options, onClose }: { options: DailyGoalOption
             confirm();
           }}
         >
-          <div className="dialog-heading">
-            <span className="dialog-icon tone-brand">
-              <Target size={22} aria-hidden />
-            </span>
-            <div>
-              <h2 id={titleId} className="dialog-title">
-                Meta Diaria
-              </h2>
-              <p className="dialog-subtitle">Desafía tu pluma</p>
-            </div>
-          </div>
+          <DialogHeading
+            icon={<Target size={22} aria-hidden />}
+            iconTone="tone-brand"
+            titleId={titleId}
+            title="Meta Diaria"
+            subtitle="Desafía tu pluma"
+          />
           <p className="dialog-message">
             ¿Cuántas palabras planeas conquistar hoy? <span className="muted">Mantén viva tu racha y alcanza la gloria literaria.</span>
           </p>

@@ -48,3 +48,34 @@ export function DialogFrame({ children, onClose, className, testId }: DialogFram
     </div>
   );
 }
+
+interface DialogHeadingProps {
+  icon: ReactNode;
+  /** Extra class of the icon's badge ("tone-brand"); without one it takes the dialog's tone. */
+  iconTone?: string;
+  titleId: string;
+  title: ReactNode;
+  subtitle?: string;
+}
+
+/** The icon badge, title and optional subtitle at the top of a dialog. */
+export function DialogHeading({ icon, iconTone, titleId, title, subtitle }: DialogHeadingProps) {
+  const heading = (
+    <h2 id={titleId} className="dialog-title">
+      {title}
+    </h2>
+  );
+  return (
+    <div className="dialog-heading">
+      <span className={iconTone ? `dialog-icon ${iconTone}` : 'dialog-icon'}>{icon}</span>
+      {subtitle === undefined ? (
+        heading
+      ) : (
+        <div>
+          {heading}
+          <p className="dialog-subtitle">{subtitle}</p>
+        </div>
+      )}
+    </div>
+  );
+}
