@@ -1,4 +1,4 @@
-import { invoke } from '../store/bridge';
+import { credentialsDelete, credentialsGet, credentialsSet } from '../store/hostCommands';
 import type { Database } from '../store/db';
 
 // Provider API keys live in the operating system's credential store, one
@@ -26,17 +26,17 @@ export function emptyKeys(): ProviderKeys {
 
 /** The stored key of a provider, or null when it has none. */
 export async function getProviderKey(provider: ProviderId): Promise<string | null> {
-  const key = await invoke<string | null>('plugin:credentials|get', { provider });
+  const key = await credentialsGet(provider);
   return typeof key === 'string' ? key : null;
 }
 
 /** Stores or replaces a provider's key; fails when no credential store is reachable. */
 export async function setProviderKey(provider: ProviderId, secret: string): Promise<void> {
-  await invoke<null>('plugin:credentials|set', { provider, secret });
+  await credentialsSet(provider, secret);
 }
 
 export async function removeProviderKey(provider: ProviderId): Promise<void> {
-  await invoke<null>('plugin:credentials|delete', { provider });
+  await credentialsDelete(provider);
 }
 
 /**

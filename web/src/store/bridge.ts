@@ -1,5 +1,6 @@
 // The one client of the command bridge that the host injects into its own
-// pages. Every host call of the UI layer goes through `invoke` below.
+// pages. Every host call of the UI layer goes through `invoke` below, and only
+// the typed commands of hostCommands.ts call it.
 
 export type InvokeArgs = Record<string, unknown> | Uint8Array;
 

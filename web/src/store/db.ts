@@ -1,4 +1,5 @@
-import { hasHost, invoke } from './bridge';
+import { hasHost } from './bridge';
+import { type SqlBindValue, sqlExecute, sqlLoad, sqlSelect } from './hostCommands';
 import { runSchemaSteps } from './schema';
 
 const CONNECTION = 'sqlite:quillmere.db';
@@ -8,10 +9,7 @@ export interface ExecuteResult {
   lastInsertId: number;
 }
 
-/** What the SQL service can bind: text, numbers and NULL. */
-type BindValue = string | number | null;
-
-function toBindValue(value: unknown): BindValue {
+function toBindValue(value: unknown): SqlBindValue {
   if (value === null || value === undefined) return null;
   if (typeof value === 'boolean') return value ? 1 : 0;
   if (typeof value === 'string') return value;
@@ -33,20 +31,16 @@ export class Database {
   }
 
   static async load(connection: string): Promise<Database> {
-    return new Database(await invoke<string>('plugin:sql|load', { db: connection }));
+    return new Database(await sqlLoad(connection));
   }
 
   async execute(query: string, values: readonly unknown[] = []): Promise<ExecuteResult> {
-    const [rowsAffected, lastInsertId] = await invoke<[number, number]>('plugin:sql|execute', {
-      db: this.path,
-      query,
-      values: values.map(toBindValue),
-    });
+    const [rowsAffected, lastInsertId] = await sqlExecute(this.path, query, values.map(toBindValue));
     return { rowsAffected, lastInsertId };
   }
 
   async select<T = Record<string, unknown>>(query: string, values: readonly unknown[] = []): Promise<T[]> {
-    return invoke<T[]>('plugin:sql|select', { db: this.path, query, values: values.map(toBindValue) });
+    return sqlSelect<T>(this.path, query, values.map(toBindValue));
   }
 }
 

@@ -1,17 +1,13 @@
-import { invoke } from './bridge';
+import { BaseDirectory, fsExists, fsMkdir, fsReadFile, fsWriteFile, pathJoin, pathResolveDirectory } from './hostCommands';
 
 // Pictures live as files below Documents/Quillmere; rows keep the absolute
 // path. Files are only ever added: a replaced picture stays on disk.
 
 const PRODUCT_FOLDER = 'Quillmere';
-const DOCUMENT_DIR = 6;
+const DOCUMENTS = BaseDirectory.Document;
 
 function documentDir(): Promise<string> {
-  return invoke<string>('plugin:path|resolve_directory', { directory: DOCUMENT_DIR });
-}
-
-function joinPath(paths: readonly string[]): Promise<string> {
-  return invoke<string>('plugin:path|join', { paths });
+  return pathResolveDirectory(DOCUMENTS);
 }
 
 /** File extension for a data URL's image type; anything unrecognisable is treated as JPEG. */
@@ -42,17 +38,13 @@ async function saveImage(folders: readonly string[], baseName: string, dataUrl: 
   try {
     [...folders, baseName].forEach(assertPlainSegment);
     const documents = await documentDir();
-    const folder = await joinPath([PRODUCT_FOLDER, ...folders]);
-    if (!(await invoke<boolean>('plugin:fs|exists', { path: folder, options: { baseDir: DOCUMENT_DIR } }))) {
-      await invoke('plugin:fs|mkdir', { path: folder, options: { baseDir: DOCUMENT_DIR, recursive: true } });
-    }
+    const folder = await pathJoin([PRODUCT_FOLDER, ...folders]);
+    if (!(await fsExists(folder, DOCUMENTS))) await fsMkdir(folder, DOCUMENTS, true);
     const fileName = `${baseName}_${Date.now()}.${imageExtension(dataUrl)}`;
     const bytes = decodeDataUrl(dataUrl);
-    const relative = await joinPath([folder, fileName]);
-    await invoke('plugin:fs|write_file', bytes, {
-      headers: { path: encodeURIComponent(relative), options: JSON.stringify({ baseDir: DOCUMENT_DIR }) },
-    });
-    return await joinPath([documents, relative]);
+    const relative = await pathJoin([folder, fileName]);
+    await fsWriteFile(relative, DOCUMENTS, bytes);
+    return await pathJoin([documents, relative]);
   } catch (error) {
     console.error(failure, error);
     throw error;
@@ -90,11 +82,6 @@ export function isDirectImageReference(reference: string): boolean {
   return reference.startsWith('data:') || reference.startsWith('http');
 }
 
-async function readFile(path: string): Promise<Uint8Array<ArrayBuffer>> {
-  const bytes = await invoke<Uint8Array<ArrayBuffer> | number[]>('plugin:fs|read_file', { path });
-  return bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
-}
-
 /**
  * The part of a stored path below its product folder, as path segments, or
  * null when it has none. The last folder named exactly like the product folder
@@ -117,16 +104,16 @@ function productTail(reference: string): string[] | null {
  */
 export async function readImageFile(reference: string): Promise<Uint8Array<ArrayBuffer> | null> {
   try {
-    return await readFile(reference);
+    return await fsReadFile(reference);
   } catch {
     // Not there any more: maybe the Documents folder moved.
   }
   const tail = productTail(reference);
   if (!tail) return null;
   try {
-    const recovered = await joinPath([await documentDir(), PRODUCT_FOLDER, ...tail]);
+    const recovered = await pathJoin([await documentDir(), PRODUCT_FOLDER, ...tail]);
     console.warn('Attempting to recover image path:', recovered);
-    return await readFile(recovered);
+    return await fsReadFile(recovered);
   } catch {
     console.error('Failed to recover local image:', reference);
     return null;

@@ -1,6 +1,6 @@
-import { invoke } from '../../store/bridge';
+import { windowSetFullscreen } from '../../store/hostCommands';
 
 /** Puts the main window into or out of the desktop's full-screen mode. */
 export function setWindowFullscreen(value: boolean): Promise<void> {
-  return invoke<void>('plugin:window|set_fullscreen', { label: 'main', value });
+  return windowSetFullscreen('main', value);
 }

@@ -1,4 +1,5 @@
-import { hasHost, invoke } from '../../store/bridge';
+import { hasHost } from '../../store/bridge';
+import { appVersion, shellOpen } from '../../store/hostCommands';
 
 /** Shown until the host has answered, and kept when it cannot. */
 export const FALLBACK_VERSION = '1.0.0-rc1';
@@ -10,7 +11,7 @@ export function displayVersion(version: string): string {
 
 /** The version the app-info service reports; fails without the host. */
 export function lookUpVersion(): Promise<string> {
-  return invoke<string>('plugin:app|version');
+  return appVersion();
 }
 
 /**
@@ -22,5 +23,5 @@ export function openExternalPage(url: string): void {
     window.open(url, '_blank', 'noopener');
     return;
   }
-  invoke('plugin:shell|open', { path: url }).catch((error: unknown) => console.error('Could not open link:', error));
+  shellOpen(url).catch((error: unknown) => console.error('Could not open link:', error));
 }

@@ -1,0 +1,95 @@
+import { invoke } from './bridge';
+
+// Every host command the UI layer sends, one typed function each, so command
+// names, argument shapes and result types are written down once. The host
+// answers each command with one fixed shape; the result types below are that
+// contract. `invoke` stays the single caller of the bridge.
+
+/** What the SQL service can bind: text, numbers and NULL. */
+export type SqlBindValue = string | number | null;
+
+/** Base folders the path and file services resolve relative paths against. */
+export const BaseDirectory = {
+  Document: 6,
+} as const;
+export type BaseDirectory = (typeof BaseDirectory)[keyof typeof BaseDirectory];
+
+// --- SQL -------------------------------------------------------------------
+
+/** Opens (creating if needed) a database; resolves with the text that addresses it in later calls. */
+export function sqlLoad(connection: string): Promise<string> {
+  return invoke<string>('plugin:sql|load', { db: connection });
+}
+
+/** Runs one statement; resolves with [rows affected, last insert id]. */
+export function sqlExecute(db: string, query: string, values: readonly SqlBindValue[]): Promise<[number, number]> {
+  return invoke<[number, number]>('plugin:sql|execute', { db, query, values });
+}
+
+/** Runs one query; resolves with its rows as objects keyed by column name. */
+export function sqlSelect<T>(db: string, query: string, values: readonly SqlBindValue[]): Promise<T[]> {
+  return invoke<T[]>('plugin:sql|select', { db, query, values });
+}
+
+// --- Credentials -------------------------------------------------------------
+
+/** The secret stored for a provider, or null when there is none. */
+export function credentialsGet(provider: string): Promise<string | null> {
+  return invoke<string | null>('plugin:credentials|get', { provider });
+}
+
+export async function credentialsSet(provider: string, secret: string): Promise<void> {
+  await invoke<null>('plugin:credentials|set', { provider, secret });
+}
+
+export async function credentialsDelete(provider: string): Promise<void> {
+  await invoke<null>('plugin:credentials|delete', { provider });
+}
+
+// --- App, shell, window --------------------------------------------------------
+
+export function appVersion(): Promise<string> {
+  return invoke<string>('plugin:app|version');
+}
+
+/** Hands a web address (inside the host's open scope) to the desktop. */
+export async function shellOpen(url: string): Promise<void> {
+  await invoke<null>('plugin:shell|open', { path: url });
+}
+
+export async function windowSetFullscreen(label: string, value: boolean): Promise<void> {
+  await invoke<null>('plugin:window|set_fullscreen', { label, value });
+}
+
+// --- Paths ---------------------------------------------------------------------
+
+export function pathResolveDirectory(directory: BaseDirectory): Promise<string> {
+  return invoke<string>('plugin:path|resolve_directory', { directory });
+}
+
+export function pathJoin(paths: readonly string[]): Promise<string> {
+  return invoke<string>('plugin:path|join', { paths });
+}
+
+// --- Files -----------------------------------------------------------------------
+
+export function fsExists(path: string, baseDir: BaseDirectory): Promise<boolean> {
+  return invoke<boolean>('plugin:fs|exists', { path, options: { baseDir } });
+}
+
+export async function fsMkdir(path: string, baseDir: BaseDirectory, recursive: boolean): Promise<void> {
+  await invoke<null>('plugin:fs|mkdir', { path, options: { baseDir, recursive } });
+}
+
+/** Writes raw bytes; the path and options travel as headers beside the byte body. */
+export async function fsWriteFile(path: string, baseDir: BaseDirectory, bytes: Uint8Array): Promise<void> {
+  await invoke<null>('plugin:fs|write_file', bytes, {
+    headers: { path: encodeURIComponent(path), options: JSON.stringify({ baseDir }) },
+  });
+}
+
+/** Reads a file by absolute path. The bridge delivers bytes; a plain number array is accepted too. */
+export async function fsReadFile(path: string): Promise<Uint8Array<ArrayBuffer>> {
+  const bytes = await invoke<Uint8Array<ArrayBuffer> | number[]>('plugin:fs|read_file', { path });
+  return bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
+}
