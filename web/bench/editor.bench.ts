@@ -7,9 +7,9 @@ import { chapterExtensions } from '../src/manuscript/editor/extensions';
 import { LexiconHighlight, setLexiconWords } from '../src/manuscript/editor/lexiconExtension';
 import { ChapterTextSaver } from '../src/manuscript/editor/textSaver';
 import { countDocumentWords } from '../src/manuscript/editor/wordCount';
-import { createChapter, storeChapterText } from '../src/manuscript/workspace/chapters';
+import { createChapter, storeChapterText } from '../src/manuscript/chapters';
 import { getDb } from '../src/store/db';
-import { checkGoalReached, trackWritingActivity } from '../src/store/writingActivity';
+import { checkGoalReached, trackWritingActivity } from '../src/manuscript/goals/writingActivity';
 import { harnessAvailable, startHarness } from '../src/test/hostHarness';
 
 const rows: Array<Record<string, string | number>> = [];

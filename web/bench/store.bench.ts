@@ -4,7 +4,7 @@ import { rmSync } from 'node:fs';
 import { afterAll, it, vi } from 'vitest';
 import { harnessAvailable, makeTempHome, startHarness, type HostHarness } from '../src/test/hostHarness';
 
-type Store = typeof import('../src/store/db') & typeof import('../src/store/writingActivity');
+type Store = typeof import('../src/store/db') & typeof import('../src/manuscript/goals/writingActivity');
 
 const rows: Array<Record<string, string | number>> = [];
 
@@ -28,7 +28,7 @@ async function startApp(home?: string): Promise<{ harness: HostHarness; store: S
   harness.install();
   await harness.invoke('plugin:app|version'); // the harness is up before timing starts
   vi.resetModules();
-  const store = { ...(await import('../src/store/db')), ...(await import('../src/store/writingActivity')) };
+  const store = { ...(await import('../src/store/db')), ...(await import('../src/manuscript/goals/writingActivity')) };
   return { harness, store };
 }
 
@@ -79,7 +79,7 @@ it.skipIf(!harnessAvailable)('writing activity per editor pause', async () => {
 
 it('writing activity per editor pause, fallback store', async () => {
   vi.resetModules();
-  const store: Store = { ...(await import('../src/store/db')), ...(await import('../src/store/writingActivity')) };
+  const store: Store = { ...(await import('../src/store/db')), ...(await import('../src/manuscript/goals/writingActivity')) };
   localStorage.clear();
   const samples: number[] = [];
   for (let i = 0; i < 300; i++) {

@@ -1,6 +1,6 @@
 import { Pencil, Trash2, UserRound } from 'lucide-react';
 import type { MouseEvent } from 'react';
-import { useLocalImage } from '../store/useLocalImage';
+import { useLocalImage } from '../images/useLocalImage';
 import { isSynchronised } from './filters';
 import type { CharacterRow } from './types';
 

@@ -1,5 +1,5 @@
 import { hasHost } from '../store/bridge';
-import { saveCharacterImage } from '../store/images';
+import { saveCharacterImage } from '../images/images';
 import { dominantColours, pixelsOf } from './palette';
 import type { CharacterRow } from './types';
 

@@ -16,9 +16,9 @@ import {
 } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
-import { dayKey } from '../store/streak';
-import { LocalImage } from '../store/useLocalImage';
-import { setDailyGoal } from '../store/writingActivity';
+import { dayKey } from './goals/streak';
+import { LocalImage } from '../images/useLocalImage';
+import { setDailyGoal } from './goals/writingActivity';
 import { DialogFrame, DialogHeading } from '../ui/dialogs/DialogFrame';
 import { PageLayout } from '../ui/layout/PageLayout';
 import { useModals } from '../ui/services/ModalProvider';

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { useLocalImage } from '../store/useLocalImage';
+import { useLocalImage } from '../images/useLocalImage';
 import placeholderCover from './assets/cover-placeholder.svg';
 
 /**

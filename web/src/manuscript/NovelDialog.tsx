@@ -1,7 +1,7 @@
 import { BookPlus, ChevronDown, ImagePlus, Library, Tag, Trash2 } from 'lucide-react';
 import { useEffect, useState, type ChangeEvent } from 'react';
 import { DialogFrame, DialogHeading } from '../ui/dialogs/DialogFrame';
-import { useLocalImage } from '../store/useLocalImage';
+import { useLocalImage } from '../images/useLocalImage';
 import { canSaveNovelForm, formFromNovel, novelInputFromForm, type NovelForm, type NovelFormSource } from './novelForm';
 import { NOVEL_CATEGORIES, loadKnownSagas, toggleCategory, type NovelInput } from './novels';
 

@@ -1,8 +1,8 @@
 import { getDb, type Database } from '../store/db';
 import { safeParse } from '../store/json';
 import { mockStorage, type StoredRecord } from '../store/mockStorage';
-import { dayKey } from '../store/streak';
-import { validateStreak } from '../store/writingActivity';
+import { dayKey } from './goals/streak';
+import { validateStreak } from './goals/writingActivity';
 import type { NovelRow } from './novels';
 
 export interface RecentCharacter {

@@ -1,5 +1,5 @@
 import { getDb } from '../store/db';
-import { saveNovelCover } from '../store/images';
+import { saveNovelCover } from '../images/images';
 import { safeParse } from '../store/json';
 import { mockStorage, type StoredRecord } from '../store/mockStorage';
 

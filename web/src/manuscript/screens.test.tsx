@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { mockStorage } from '../store/mockStorage';
-import { dayKey, yesterdayKey } from '../store/streak';
+import { dayKey, yesterdayKey } from './goals/streak';
 import { renderApp } from '../ui/frameTestUtils';
 
 // The library and the dashboard as the writer sees them, over the fallback store.

@@ -8,7 +8,7 @@ import {
   type DayStats,
   type GoalCheck,
   type StreakState,
-} from './streak';
+} from '../manuscript/goals/streak';
 
 // Stand-in for the database when the page runs without the host (an ordinary
 // browser during development). Each collection is a JSON array in local

@@ -17,7 +17,7 @@ import { useEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { analyzeCharacter } from '../../ai/analyses';
 import type { AnalysisResult } from '../../ai/replies';
-import { LocalImage } from '../../store/useLocalImage';
+import { LocalImage } from '../../images/useLocalImage';
 import { useModals } from '../../ui/services/ModalProvider';
 import { analysisData, withComplexity } from '../analysis';
 import { loadAllNovels } from '../characterData';

@@ -1,5 +1,5 @@
 import { Activity, BookOpen, Compass, Flame, Gem, Quote, Scale, Sparkles, Target } from 'lucide-react';
-import { useLocalImage } from '../../store/useLocalImage';
+import { useLocalImage } from '../../images/useLocalImage';
 import { changeGroup, type SheetEditing } from './editing';
 import { ChoiceGrid, Panel, PercentSlider, TextArea, TextField } from './fields';
 import { AccessoriesInput } from './TagEditor';

@@ -1,8 +1,8 @@
 import { ImagePlus } from 'lucide-react';
 import { useRef, useState } from 'react';
 import type { Area } from 'react-easy-crop';
-import { cropImage } from '../../store/cropImage';
-import { LocalImage } from '../../store/useLocalImage';
+import { cropImage } from '../../images/cropImage';
+import { LocalImage } from '../../images/useLocalImage';
 import { useModals } from '../../ui/services/ModalProvider';
 import { portraitColours, storePortrait } from '../portrait';
 import { CropDialog } from './CropDialog';

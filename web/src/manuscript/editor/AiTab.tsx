@@ -27,7 +27,7 @@ import {
 import type { CastMember } from '../../ai/compose';
 import type { CharacterRow } from '../../characters/types';
 import { safeParse } from '../../store/json';
-import type { Chapter } from '../workspace/chapters';
+import type { Chapter } from '../chapters';
 import type { EditorToastType } from '../workspace/EditorToast';
 
 /** What one writing tool needs from the editor. */

@@ -6,7 +6,7 @@ import type { CharacterRow } from '../../characters/types';
 import type { Id } from '../../store/mockStorage';
 import type { LexiconEntry } from '../../world/lexicon';
 import { LexiconPanel } from '../../world/LexiconPanel';
-import type { Chapter } from '../workspace/chapters';
+import type { Chapter } from '../chapters';
 import type { EditorToastType } from '../workspace/EditorToast';
 import type { WorkspaceNovel } from '../workspace/workspaceData';
 import { AiTab } from './AiTab';

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { summarizeChapter } from '../../ai/analyses';
 import type { CharacterRow } from '../../characters/types';
 import type { Id } from '../../store/mockStorage';
-import type { Chapter, ChapterField } from '../workspace/chapters';
+import type { Chapter, ChapterField } from '../chapters';
 import type { EditorToastType } from '../workspace/EditorToast';
 
 export const ARC_COLORS = ['#ec4899', '#3b82f6', '#10b981', '#f59e0b', '#8b5cf6', '#ef4444', '#06b6d4'] as const;

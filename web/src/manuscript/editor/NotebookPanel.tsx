@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { loadNotebook, scratchpadOf, storeNotebookMetadata, storeNotebookSummary, type Chapter, type Notebook } from '../workspace/chapters';
+import { loadNotebook, scratchpadOf, storeNotebookMetadata, storeNotebookSummary, type Chapter, type Notebook } from '../chapters';
 import { PanelFrame } from './PanelFrame';
 
 /**

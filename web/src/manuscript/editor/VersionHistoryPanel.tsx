@@ -5,7 +5,7 @@ import { useModals } from '../../ui/services/ModalProvider';
 import { formatStoredDate } from '../dates';
 import type { Id } from '../../store/mockStorage';
 import { PanelFrame } from './PanelFrame';
-import { createSnapshot, deleteSnapshot, loadSnapshots, snapshotNote, type Snapshot } from './snapshots';
+import { createSnapshot, deleteSnapshot, loadSnapshots, snapshotNote, type Snapshot } from '../snapshots';
 
 /**
  * " Historial": named copies of the chapter's text. Restoring replaces the

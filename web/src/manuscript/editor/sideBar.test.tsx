@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { Chapter } from '../workspace/chapters';
+import type { Chapter } from '../chapters';
 import { AiTab, sceneCastOf } from './AiTab';
 import { DetailsTab, tensionValue } from './DetailsTab';
 

@@ -1,4 +1,4 @@
-import type { GoalCheck } from '../../store/streak';
+import type { GoalCheck } from '../goals/streak';
 
 export const SAVE_DELAY_MS = 1000;
 

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useModals } from '../../ui/services/ModalProvider';
-import { checkGoalReached, trackWritingActivity } from '../../store/writingActivity';
-import { storeChapterText, type Chapter } from '../workspace/chapters';
+import { checkGoalReached, trackWritingActivity } from '../goals/writingActivity';
+import { storeChapterText, type Chapter } from '../chapters';
 import { ChapterTextSaver } from './textSaver';
 
 export function goalReachedMessage(streak: number): string {

@@ -3,7 +3,7 @@ import { useCallback, useRef, useState } from 'react';
 import { useOutsideClick } from '../../ui/useOutsideClick';
 import { formatStoredDate } from '../dates';
 import type { Id } from '../../store/mockStorage';
-import { numberedChapterTitle, type Chapter } from './chapters';
+import { numberedChapterTitle, type Chapter } from '../chapters';
 
 export type ChapterView = 'cuadricula' | 'lista' | 'tablero';
 export type ChapterExportFormat = 'pdf' | 'word';

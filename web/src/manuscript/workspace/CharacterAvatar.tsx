@@ -1,5 +1,5 @@
 import { UserRound } from 'lucide-react';
-import { useLocalImage } from '../../store/useLocalImage';
+import { useLocalImage } from '../../images/useLocalImage';
 
 /** A character's picture through the image store, or a generic person. */
 export function CharacterAvatar({ image, name, size = 40 }: { image?: string | null; name: string; size?: number }) {

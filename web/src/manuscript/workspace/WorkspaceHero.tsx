@@ -2,7 +2,7 @@ import { Archive, ArchiveRestore, ArrowLeft, Download, MoreVertical, Pencil, Spa
 import { useCallback, useRef, useState } from 'react';
 import { useOutsideClick } from '../../ui/useOutsideClick';
 import { NovelCover } from '../NovelCover';
-import type { Chapter } from './chapters';
+import type { Chapter } from '../chapters';
 import type { WorkspaceNovel } from './workspaceData';
 
 interface NovelMenuEntry {

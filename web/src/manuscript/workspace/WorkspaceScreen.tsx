@@ -22,7 +22,7 @@ import {
   setChapterStatus,
   updateChapterField,
   type Chapter,
-} from './chapters';
+} from '../chapters';
 import { ChaptersTab, type ChapterExportFormat, type ChapterView } from './ChaptersTab';
 import { EditorToast, useEditorToast } from './EditorToast';
 import { WorkspaceHero } from './WorkspaceHero';

@@ -3,7 +3,7 @@ import { useEffect, useState } from 'react';
 import { Link, useLocation } from 'react-router';
 import { getDb } from '../../store/db';
 import { mockStorage } from '../../store/mockStorage';
-import { LocalImage } from '../../store/useLocalImage';
+import { LocalImage } from '../../images/useLocalImage';
 import { FALLBACK_VERSION, displayVersion, lookUpVersion } from '../services/hostInfo';
 import { NAV_ITEMS, isNavItemActive } from './navigation';
 

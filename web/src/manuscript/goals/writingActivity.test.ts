@@ -1,6 +1,6 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { harnessAvailable, startHarness, type HostHarness } from '../test/hostHarness';
-import { getDb } from './db';
+import { harnessAvailable, startHarness, type HostHarness } from '../../test/hostHarness';
+import { getDb } from '../../store/db';
 import type { DayStats, StreakState } from './streak';
 import { checkGoalReached, setDailyGoal, trackWritingActivity, validateStreak } from './writingActivity';
 

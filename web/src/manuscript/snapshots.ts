@@ -1,5 +1,5 @@
-import { getDb } from '../../store/db';
-import { mockStorage, type Id } from '../../store/mockStorage';
+import { getDb } from '../store/db';
+import { mockStorage, type Id } from '../store/mockStorage';
 
 // Named copies of a chapter's text, taken and restored by hand from the
 // version-history panel.

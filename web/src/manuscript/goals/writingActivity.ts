@@ -1,5 +1,5 @@
-import { getDb } from './db';
-import { mockStorage } from './mockStorage';
+import { getDb } from '../../store/db';
+import { mockStorage } from '../../store/mockStorage';
 import {
   assertDailyGoal,
   checkGoal,

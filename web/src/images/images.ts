@@ -1,4 +1,4 @@
-import { BaseDirectory, fsExists, fsMkdir, fsReadFile, fsWriteFile, pathJoin, pathResolveDirectory } from './hostCommands';
+import { BaseDirectory, fsExists, fsMkdir, fsReadFile, fsWriteFile, pathJoin, pathResolveDirectory } from '../store/hostCommands';
 
 // Pictures live as files below Documents/Quillmere; rows keep the absolute
 // path. Files are only ever added: a replaced picture stays on disk.

@@ -1,6 +1,6 @@
-import { getDb } from '../../store/db';
-import { safeParse } from '../../store/json';
-import { mockStorage, type Id, type StoredRecord } from '../../store/mockStorage';
+import { getDb } from '../store/db';
+import { safeParse } from '../store/json';
+import { mockStorage, type Id, type StoredRecord } from '../store/mockStorage';
 
 // The `chapters` rows of one novel: listing, creating, archiving and
 // deleting from the workspace, and every write of the chapter editor.

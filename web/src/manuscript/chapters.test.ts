@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { getDb, type Database } from '../../store/db';
-import { harnessAvailable, startHarness, type HostHarness } from '../../test/hostHarness';
-import { createSnapshot, deleteSnapshot, loadSnapshots, snapshotNote } from '../editor/snapshots';
+import { getDb, type Database } from '../store/db';
+import { harnessAvailable, startHarness, type HostHarness } from '../test/hostHarness';
+import { createSnapshot, deleteSnapshot, loadSnapshots, snapshotNote } from './snapshots';
 import {
   archiveToggle,
   createChapter,
