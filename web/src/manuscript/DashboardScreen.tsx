@@ -29,6 +29,7 @@ import { DELETE_WARNINGS, useNovelActions } from './novelActions';
 import type { NovelRow } from './novels';
 import { progressPercent } from './progress';
 import { chooseSuggestion, type Suggestion } from './suggestion';
+import './manuscript.css';
 
 interface DashboardState {
   data: DashboardData;

@@ -8,6 +8,7 @@ import { NovelMenu, useOpenMenu } from './NovelMenu';
 import { DELETE_WARNINGS, useNovelActions } from './novelActions';
 import { formatStoredDate } from './dates';
 import { listLibrary, type LibraryNovel } from './novels';
+import './manuscript.css';
 
 type ViewMode = 'grid' | 'list';
 

@@ -4,6 +4,7 @@ import { DialogFrame, DialogHeading } from '../ui/dialogs/DialogFrame';
 import { useLocalImage } from '../images/useLocalImage';
 import { canSaveNovelForm, formFromNovel, novelInputFromForm, type NovelForm, type NovelFormSource } from './novelForm';
 import { NOVEL_CATEGORIES, loadKnownSagas, toggleCategory, type NovelInput } from './novels';
+import './manuscript.css';
 
 interface NovelDialogProps {
   /** The novel to edit; without it the dialog creates a new one. */

@@ -1,6 +1,6 @@
-import { Archive, ArchiveRestore, Download, MoreVertical, Trash2 } from 'lucide-react';
-import { useCallback, useRef, useState } from 'react';
-import { useOutsideClick } from '../ui/useOutsideClick';
+import { Archive, ArchiveRestore, Download, Trash2 } from 'lucide-react';
+import { useState } from 'react';
+import { ActionMenu, type ActionMenuEntry } from '../ui/ActionMenu';
 import { isArchived, type NovelSummary } from './novelActions';
 
 interface NovelMenuProps {
@@ -13,47 +13,22 @@ interface NovelMenuProps {
   onExport?: () => void;
 }
 
-/** The "⋮" menu of a novel card or row. Clicks inside never reach the card. */
+/** The "⋮" menu of a novel card or row. */
 export function NovelMenu({ novel, open, onOpenChange, onToggleArchived, onDelete, onExport }: NovelMenuProps) {
-  const area = useRef<HTMLDivElement>(null);
-
-  const closeMenu = useCallback(() => onOpenChange(false), [onOpenChange]);
-  useOutsideClick(area, open, closeMenu);
-
-  const choose = (action: () => void) => () => {
-    onOpenChange(false);
-    action();
-  };
-
+  const archived = isArchived(novel);
+  const entries: ActionMenuEntry[] = [
+    ...(onExport ? [{ icon: Download, label: 'Exportar', run: onExport }] : []),
+    { icon: archived ? ArchiveRestore : Archive, label: archived ? 'Desarchivar' : 'Archivar', run: onToggleArchived },
+    { icon: Trash2, label: 'Eliminar', danger: true, run: onDelete },
+  ];
   return (
-    <div className="menu-area" ref={area} onClick={(event) => event.stopPropagation()}>
-      <button
-        type="button"
-        className="icon-button menu-button"
-        aria-label={`Opciones de ${novel.title}`}
-        aria-haspopup="menu"
-        aria-expanded={open}
-        onClick={() => onOpenChange(!open)}
-      >
-        <MoreVertical size={18} />
-      </button>
-      {open ? (
-        <div className="menu glass" role="menu">
-          {onExport ? (
-            <button type="button" role="menuitem" onClick={choose(onExport)}>
-              <Download size={15} aria-hidden /> Exportar
-            </button>
-          ) : null}
-          <button type="button" role="menuitem" onClick={choose(onToggleArchived)}>
-            {isArchived(novel) ? <ArchiveRestore size={15} aria-hidden /> : <Archive size={15} aria-hidden />}
-            {isArchived(novel) ? 'Desarchivar' : 'Archivar'}
-          </button>
-          <button type="button" role="menuitem" className="menu-danger" onClick={choose(onDelete)}>
-            <Trash2 size={15} aria-hidden /> Eliminar
-          </button>
-        </div>
-      ) : null}
-    </div>
+    <ActionMenu
+      label={`Opciones de ${novel.title}`}
+      entries={entries}
+      open={open}
+      onOpenChange={onOpenChange}
+      buttonClassName="icon-button menu-button"
+    />
   );
 }
 

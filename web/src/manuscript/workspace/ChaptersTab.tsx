@@ -1,6 +1,6 @@
-import { Archive, ArchiveRestore, Download, FileText, Kanban, LayoutGrid, List, MoreVertical, PenLine, Plus, Trash2, Feather } from 'lucide-react';
-import { useCallback, useRef, useState } from 'react';
-import { useOutsideClick } from '../../ui/useOutsideClick';
+import { Archive, ArchiveRestore, Download, FileText, Kanban, LayoutGrid, List, PenLine, Plus, Trash2, Feather } from 'lucide-react';
+import { useState } from 'react';
+import { ActionMenu, type ActionMenuEntry } from '../../ui/ActionMenu';
 import { formatStoredDate } from '../dates';
 import type { Id } from '../../store/mockStorage';
 import { numberedChapterTitle, type Chapter } from '../chapters';
@@ -37,46 +37,25 @@ interface ChaptersTabProps extends ChapterActions {
 }
 
 function ChapterMenu({ chapter, open, onOpenChange, actions }: { chapter: Chapter; open: boolean; onOpenChange(open: boolean): void; actions: ChapterActions }) {
-  const area = useRef<HTMLDivElement>(null);
-  const closeMenu = useCallback(() => onOpenChange(false), [onOpenChange]);
-  useOutsideClick(area, open, closeMenu);
-
-  const choose = (action: () => void) => () => {
-    onOpenChange(false);
-    action();
-  };
   const archived = chapter.status === 'archived';
-
+  const entries: ActionMenuEntry[] = [
+    {
+      icon: archived ? ArchiveRestore : Archive,
+      label: archived ? 'Desarchivar' : 'Archivar',
+      run: () => actions.onToggleArchived(chapter),
+    },
+    { icon: FileText, label: 'Exportar PDF', run: () => actions.onExport(chapter, 'pdf') },
+    { icon: Download, label: 'Exportar Word', run: () => actions.onExport(chapter, 'word') },
+    { icon: Trash2, label: 'Eliminar', danger: true, run: () => actions.onDelete(chapter) },
+  ];
   return (
-    <div className="menu-area" ref={area} onClick={(event) => event.stopPropagation()}>
-      <button
-        type="button"
-        className="icon-button"
-        aria-label={`Opciones de ${chapter.title ?? 'capítulo'}`}
-        aria-haspopup="menu"
-        aria-expanded={open}
-        onClick={() => onOpenChange(!open)}
-      >
-        <MoreVertical size={16} />
-      </button>
-      {open ? (
-        <div className="menu glass" role="menu">
-          <button type="button" role="menuitem" onClick={choose(() => actions.onToggleArchived(chapter))}>
-            {archived ? <ArchiveRestore size={15} aria-hidden /> : <Archive size={15} aria-hidden />}
-            {archived ? 'Desarchivar' : 'Archivar'}
-          </button>
-          <button type="button" role="menuitem" onClick={choose(() => actions.onExport(chapter, 'pdf'))}>
-            <FileText size={15} aria-hidden /> Exportar PDF
-          </button>
-          <button type="button" role="menuitem" onClick={choose(() => actions.onExport(chapter, 'word'))}>
-            <Download size={15} aria-hidden /> Exportar Word
-          </button>
-          <button type="button" role="menuitem" className="menu-danger" onClick={choose(() => actions.onDelete(chapter))}>
-            <Trash2 size={15} aria-hidden /> Eliminar
-          </button>
-        </div>
-      ) : null}
-    </div>
+    <ActionMenu
+      label={`Opciones de ${chapter.title ?? 'capítulo'}`}
+      entries={entries}
+      open={open}
+      onOpenChange={onOpenChange}
+      buttonIconSize={16}
+    />
   );
 }
 

@@ -1,17 +1,9 @@
-import { Archive, ArchiveRestore, ArrowLeft, Download, MoreVertical, Pencil, Sparkles, Trash2 } from 'lucide-react';
-import { useCallback, useRef, useState } from 'react';
-import { useOutsideClick } from '../../ui/useOutsideClick';
+import { Archive, ArchiveRestore, ArrowLeft, Download, Pencil, Sparkles, Trash2 } from 'lucide-react';
+import { useState } from 'react';
+import { ActionMenu, type ActionMenuEntry } from '../../ui/ActionMenu';
 import { NovelCover } from '../NovelCover';
 import type { Chapter } from '../chapters';
 import type { WorkspaceNovel } from './workspaceData';
-
-interface NovelMenuEntry {
-  icon: typeof Archive;
-  label: string;
-  detail: string;
-  danger?: boolean;
-  run(): void;
-}
 
 interface WorkspaceHeroProps {
   novel: WorkspaceNovel;
@@ -28,54 +20,10 @@ export function totalWords(chapters: readonly Pick<Chapter, 'word_count'>[]): nu
   return chapters.reduce((sum, chapter) => sum + (Number(chapter.word_count) || 0), 0);
 }
 
-function NovelMenu({ entries }: { entries: readonly NovelMenuEntry[] }) {
-  const [open, setOpen] = useState(false);
-  const area = useRef<HTMLDivElement>(null);
-
-  const closeMenu = useCallback(() => setOpen(false), []);
-  useOutsideClick(area, open, closeMenu);
-
-  return (
-    <div className="menu-area workspace-menu" ref={area}>
-      <button
-        type="button"
-        className="icon-button"
-        aria-label="Opciones de la novela"
-        aria-haspopup="menu"
-        aria-expanded={open}
-        onClick={() => setOpen(!open)}
-      >
-        <MoreVertical size={18} />
-      </button>
-      {open ? (
-        <div className="menu glass workspace-menu-list" role="menu">
-          {entries.map(({ icon: Icon, label, detail, danger, run }) => (
-            <button
-              key={label}
-              type="button"
-              role="menuitem"
-              className={danger ? 'menu-danger' : ''}
-              onClick={() => {
-                setOpen(false);
-                run();
-              }}
-            >
-              <Icon size={16} aria-hidden />
-              <span className="menu-entry">
-                <span>{label}</span>
-                <span className="menu-entry-detail">{detail}</span>
-              </span>
-            </button>
-          ))}
-        </div>
-      ) : null}
-    </div>
-  );
-}
-
 export function WorkspaceHero({ novel, chapters, onBack, onEdit, onToggleArchived, onExport, onDelete }: WorkspaceHeroProps) {
+  const [menuOpen, setMenuOpen] = useState(false);
   const archived = novel.status === 'archived';
-  const entries: NovelMenuEntry[] = [
+  const entries: ActionMenuEntry[] = [
     {
       icon: archived ? ArchiveRestore : Archive,
       label: archived ? 'Desarchivar Novela' : 'Archivar Novela',
@@ -96,7 +44,15 @@ export function WorkspaceHero({ novel, chapters, onBack, onEdit, onToggleArchive
           <button type="button" className="button button-ghost button-small" onClick={onEdit}>
             <Pencil size={15} aria-hidden /> Editar Novela
           </button>
-          <NovelMenu entries={entries} />
+          <ActionMenu
+            label="Opciones de la novela"
+            entries={entries}
+            open={menuOpen}
+            onOpenChange={setMenuOpen}
+            areaClassName="workspace-menu"
+            listClassName="workspace-menu-list"
+            entryIconSize={16}
+          />
         </div>
       </div>
       <section className="workspace-hero glass" data-testid="workspace-hero">

@@ -27,6 +27,7 @@ import { ChaptersTab, type ChapterExportFormat, type ChapterView } from './Chapt
 import { EditorToast, useEditorToast } from './EditorToast';
 import { WorkspaceHero } from './WorkspaceHero';
 import { loadOtherCharacters, loadWorkspaceNovel, type WorkspaceNovel } from './workspaceData';
+import '../manuscript.css';
 import './workspace.css';
 
 type WorkspaceTab = 'capitulos' | 'personajes' | 'notas';
