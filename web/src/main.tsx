@@ -17,7 +17,7 @@ import '@fontsource/playfair-display/latin-ext-600.css';
 import '@fontsource/playfair-display/latin-700.css';
 import '@fontsource/playfair-display/latin-ext-700.css';
 import './ui/styles.css';
-import { App } from './ui/App';
+import { App } from './App';
 
 const root = document.getElementById('root');
 if (!root) throw new Error('Missing #root element');

@@ -2,8 +2,8 @@ import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } f
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { mockStorage } from '../store/mockStorage';
-import { AppServices } from '../ui/App';
-import { renderApp } from '../ui/frameTestUtils';
+import { AppServices } from '../App';
+import { renderApp } from '../test/renderApp';
 import { CastPanel } from './CastPanel';
 import type { CharacterRow } from './types';
 

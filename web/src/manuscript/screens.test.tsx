@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { mockStorage } from '../store/mockStorage';
 import { dayKey, yesterdayKey } from './goals/streak';
-import { renderApp } from '../ui/frameTestUtils';
+import { renderApp } from '../test/renderApp';
 
 // The library and the dashboard as the writer sees them, over the fallback store.
 

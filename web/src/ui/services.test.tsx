@@ -6,7 +6,7 @@ import { harnessAvailable, startHarness, type HostHarness } from '../test/hostHa
 import { useModals } from './services/ModalProvider';
 import { useNotifications } from './services/NotificationProvider';
 import { ThemeProvider, useTheme } from './services/ThemeProvider';
-import { renderApp } from './frameTestUtils';
+import { renderApp } from '../test/renderApp';
 
 type DialogService = ReturnType<typeof useModals>;
 

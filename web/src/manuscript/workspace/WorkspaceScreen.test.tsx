@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { MemoryRouter, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { mockStorage } from '../../store/mockStorage';
-import { AppRoutes, AppServices } from '../../ui/App';
+import { AppRoutes, AppServices } from '../../App';
 
 // The workspace without the host: everything goes through the fallback store.
 

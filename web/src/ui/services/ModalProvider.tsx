@@ -1,7 +1,4 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { useNavigate } from 'react-router';
-import { createNovel, type NovelInput } from '../../manuscript/novels';
-import { NovelDialog } from '../../manuscript/NovelDialog';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ComponentType, type ReactNode } from 'react';
 import { ConfirmationDialog, type ConfirmationOptions } from '../dialogs/ConfirmationDialog';
 import { DailyGoalDialog, type DailyGoalOptions } from '../dialogs/DailyGoalDialog';
 import { PromptDialog, type PromptOptions } from '../dialogs/PromptDialog';
@@ -21,13 +18,23 @@ interface CreateNovelRequest {
   onCreated?: () => void;
 }
 
+/** The novel-creation dialog the app hands the frame; it closes itself through `onClose`. */
+export interface CreateNovelDialogProps extends CreateNovelRequest {
+  onClose(): void;
+}
+
+interface ModalProviderProps {
+  children: ReactNode;
+  /** Shown by `openCreateNovelModal`; the frame itself knows nothing of novels. */
+  createNovelDialog?: ComponentType<CreateNovelDialogProps>;
+}
+
 /**
  * The app's dialogs and transient messages. One dialog of each kind is open
  * at a time; opening a kind again replaces its contents (the `key` makes
  * React build the dialog afresh rather than keep the old one's state).
  */
-export function ModalProvider({ children }: { children: ReactNode }) {
-  const navigate = useNavigate();
+export function ModalProvider({ children, createNovelDialog: CreateNovelDialog }: ModalProviderProps) {
   const [toasts, setToasts] = useState<readonly Toast[]>([]);
   const shownToasts = useRef<readonly Toast[]>([]);
   const toastTimers = useRef(new Set<ReturnType<typeof setTimeout>>());
@@ -78,19 +85,6 @@ export function ModalProvider({ children }: { children: ReactNode }) {
   const closeDailyGoal = useCallback(() => setDailyGoal(null), []);
   const closeCreateNovel = useCallback(() => setCreateNovelRequest(null), []);
 
-  const saveNewNovel = async (request: CreateNovelRequest, input: NovelInput) => {
-    try {
-      await createNovel(input);
-    } catch (error) {
-      console.error('Error creating novel:', error);
-      showToast('No se pudo crear la novela.', 'error');
-      throw error;
-    }
-    request.onCreated?.();
-    // A new history entry, so the library loads again even when it is already shown.
-    navigate('/novelas');
-  };
-
   return (
     <ModalContext.Provider value={service}>
       {children}
@@ -100,12 +94,8 @@ export function ModalProvider({ children }: { children: ReactNode }) {
       ) : null}
       {prompt ? <PromptDialog key={prompt.key} options={prompt.options} onClose={closePrompt} /> : null}
       {dailyGoal ? <DailyGoalDialog key={dailyGoal.key} options={dailyGoal.options} onClose={closeDailyGoal} /> : null}
-      {createNovelRequest ? (
-        <NovelDialog
-          key={createNovelRequest.key}
-          onSave={(input) => saveNewNovel(createNovelRequest.request, input)}
-          onClose={closeCreateNovel}
-        />
+      {createNovelRequest && CreateNovelDialog ? (
+        <CreateNovelDialog key={createNovelRequest.key} {...createNovelRequest.request} onClose={closeCreateNovel} />
       ) : null}
     </ModalContext.Provider>
   );

@@ -1,17 +1,18 @@
 import { BrowserRouter, Route, Routes } from 'react-router';
-import { CharactersScreen } from '../characters/CharactersScreen';
-import { DashboardScreen } from '../manuscript/DashboardScreen';
-import { LibraryScreen } from '../manuscript/LibraryScreen';
-import { WorkspaceScreen } from '../manuscript/workspace/WorkspaceScreen';
-import { KeyboardGuard } from './KeyboardGuard';
+import { CharactersScreen } from './characters/CharactersScreen';
+import { CreateNovelDialog } from './manuscript/CreateNovelDialog';
+import { DashboardScreen } from './manuscript/DashboardScreen';
+import { LibraryScreen } from './manuscript/LibraryScreen';
+import { WorkspaceScreen } from './manuscript/workspace/WorkspaceScreen';
+import { KeyboardGuard } from './ui/KeyboardGuard';
 import {
   NovelOverviewPlaceholder,
   SettingsPlaceholder,
   WorldbuildingPlaceholder,
-} from './PlaceholderScreen';
-import { ModalProvider } from './services/ModalProvider';
-import { NotificationProvider } from './services/NotificationProvider';
-import { ThemeProvider } from './services/ThemeProvider';
+} from './ui/PlaceholderScreen';
+import { ModalProvider } from './ui/services/ModalProvider';
+import { NotificationProvider } from './ui/services/NotificationProvider';
+import { ThemeProvider } from './ui/services/ThemeProvider';
 
 export function AppRoutes() {
   return (
@@ -34,7 +35,7 @@ export function AppServices({ children }: { children: React.ReactNode }) {
   return (
     <ThemeProvider>
       <NotificationProvider>
-        <ModalProvider>
+        <ModalProvider createNovelDialog={CreateNovelDialog}>
           <KeyboardGuard />
           <div className="app-background" aria-hidden />
           {children}

@@ -3,7 +3,7 @@
 import { render } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { MemoryRouter, useLocation } from 'react-router';
-import { AppRoutes, AppServices } from './App';
+import { AppRoutes, AppServices } from '../App';
 
 /** Shows the current location, so tests can see where a click led. */
 function LocationProbe() {
