@@ -1,3 +1,7 @@
+#include "services/sql_service.h"
+
+#include <sqlite3.h>
+
 #include "test_support.h"
 
 namespace qm {
@@ -12,6 +16,26 @@ class SqlServiceTest : public test::HostFixture {
   }
   Json select(const std::string& query, Json values = Json::array()) {
     return ok("plugin:sql|select", {{"db", db_}, {"query", query}, {"values", std::move(values)}});
+  }
+  Outcome batch(Json statements) {
+    return call("plugin:sql|batch", {{"db", db_}, {"statements", std::move(statements)}});
+  }
+  static Json statement(const std::string& query, Json values = Json::array()) {
+    return {{"query", query}, {"values", std::move(values)}};
+  }
+
+  [[nodiscard]] std::filesystem::path file() const {
+    return home_.path() / ".config/com.quillmere.app/quillmere.db";
+  }
+
+  // A second connection to the same file, as another process would hold it.
+  [[nodiscard]] SqliteHandle other_connection() const {
+    sqlite3* raw = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    return SqliteHandle(raw);
+  }
+  static void run(const SqliteHandle& db, const char* sql) {
+    ASSERT_EQ(sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db.get());
   }
 
   const std::string db_ = "sqlite:quillmere.db";
@@ -95,6 +119,117 @@ TEST_F(SqlServiceTest, ConnectionTextNamesAFileInTheConfigFolderOnly) {
     EXPECT_FALSE(call("plugin:sql|load", {{"db", db}}).ok) << db;
   }
   EXPECT_FALSE(std::filesystem::exists(home_.path() / ".config/escape.db"));
+}
+
+TEST_F(SqlServiceTest, StatementsCannotReachOtherFiles) {
+  const auto outside = (home_.path() / "outside.db").string();
+  for (const std::string& query : {"ATTACH '" + outside + "' AS other", "VACUUM INTO '" + outside + "'",
+                                   std::string("VACUUM"), std::string("DETACH main")}) {
+    const std::string message = error("plugin:sql|execute", {{"db", db_}, {"query", query}});
+    EXPECT_NE(message.find("not authorized"), std::string::npos) << query << ": " << message;
+  }
+  EXPECT_NE(
+      error("plugin:sql|execute", {{"db", db_}, {"query", "ATTACH $1 AS other"}, {"values", {outside}}}), "");
+  EXPECT_FALSE(std::filesystem::exists(outside));
+}
+
+TEST_F(SqlServiceTest, OnlyReadingPragmasAndUserVersionAreAllowed) {
+  execute("CREATE TABLE t (a INTEGER)");
+  for (const char* query :
+       {"PRAGMA journal_mode = WAL", "PRAGMA journal_mode", "PRAGMA main.synchronous = OFF",
+        "PRAGMA writable_schema = ON", "PRAGMA foreign_keys = OFF", "PRAGMA query_only = 1",
+        "PRAGMA locking_mode = EXCLUSIVE", "PRAGMA mmap_size = 1000000", "PRAGMA trusted_schema = ON",
+        "SELECT * FROM pragma_journal_mode", "BEGIN", "SAVEPOINT s", "COMMIT"}) {
+    const Outcome outcome = call("plugin:sql|select", {{"db", db_}, {"query", query}});
+    EXPECT_FALSE(outcome.ok) << query;
+    EXPECT_NE(outcome.error.find("not authorized"), std::string::npos) << query << ": " << outcome.error;
+  }
+  EXPECT_FALSE(std::filesystem::exists(file().string() + "-wal"));
+  EXPECT_EQ(select("PRAGMA foreign_keys"), Json::array({{{"foreign_keys", 1}}}));
+  EXPECT_EQ(select("PRAGMA table_info(t)")[0]["name"], "a");
+  EXPECT_EQ(select("SELECT name FROM pragma_table_info('t')"), Json::array({{{"name", "a"}}}));
+  execute("PRAGMA user_version = 13");
+  EXPECT_EQ(select("PRAGMA user_version"), Json::array({{{"user_version", 13}}}));
+}
+
+TEST_F(SqlServiceTest, IntegersBeyondTwoToThe53ArriveAsExactText) {
+  execute("CREATE TABLE t (id INTEGER PRIMARY KEY, n INTEGER)");
+  // Bound as decimal text, the id becomes that integer through the column's affinity.
+  EXPECT_EQ(execute("INSERT INTO t (id, n) VALUES ($1, 9007199254740991)", {"9007199254740993"}),
+            Json::array({1, "9007199254740993"}));
+  execute("INSERT INTO t (id, n) VALUES (-9007199254740993, -9007199254740991)");
+  EXPECT_EQ(select("SELECT id, n FROM t ORDER BY id"),
+            Json::parse(R"([{"id": "-9007199254740993", "n": -9007199254740991},
+                            {"id": "9007199254740993", "n": 9007199254740991}])"));
+  EXPECT_EQ(execute("UPDATE t SET n = 1 WHERE id = $1", {"9007199254740993"})[0], 1);
+  EXPECT_EQ(select("SELECT typeof(id) AS type FROM t WHERE n = 1"), Json::array({{{"type", "integer"}}}));
+}
+
+TEST_F(SqlServiceTest, BatchRunsEveryStatementOrNone) {
+  execute("CREATE TABLE t (x INTEGER UNIQUE)");
+  EXPECT_EQ(ok("plugin:sql|batch",
+               {{"db", db_},
+                {"statements",
+                 {statement("INSERT INTO t VALUES ($1)", {1}), statement("UPDATE t SET x = x + 1")}}}),
+            Json::parse("[[1, 1], [1, 1]]"));
+  const Outcome failed =
+      batch({statement("INSERT INTO t VALUES (5)"), statement("INSERT INTO t VALUES (6)"),
+             statement("INSERT INTO t VALUES ($1)", {2}), statement("INSERT INTO t VALUES (7)")});
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(failed.error, "statement 2 failed: UNIQUE constraint failed: t.x");
+  EXPECT_EQ(select("SELECT x FROM t"), Json::array({{{"x", 2}}}));
+}
+
+TEST_F(SqlServiceTest, BatchRefusesWhatWouldBreakItsTransaction) {
+  execute("CREATE TABLE t (x INTEGER)");
+  const Json insert = statement("INSERT INTO t VALUES (1)");
+  const std::vector<std::pair<Json, std::string>> cases = {
+      {Json::array(), "the batch has no statements"},
+      {Json::array({insert, statement("COMMIT"), insert}), "statement 1 failed: not authorized"},
+      {Json::array({insert, statement("ROLLBACK")}), "statement 1 failed: not authorized"},
+      {Json::array({insert, "INSERT INTO t VALUES (2)"}), "statement 1 failed: arguments must be"},
+      {Json::array({insert, statement("INSERT INTO t VALUES (2); INSERT INTO t VALUES (3)")}),
+       "statement 1 failed: only one statement"},
+      {Json(std::vector<Json>(10001, insert)), "at most 10000 statements"},
+  };
+  for (const auto& [statements, expected] : cases) {
+    const Outcome outcome = batch(statements);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.error.find(expected), std::string::npos) << outcome.error;
+  }
+  EXPECT_EQ(select("SELECT COUNT(*) AS n FROM t")[0]["n"], 0);
+}
+
+TEST_F(SqlServiceTest, BatchAgainstALockedDatabaseFailsClearlyAndAppliesNothing) {
+  execute("CREATE TABLE t (x INTEGER)");
+  const SqliteHandle writer = other_connection();
+  run(writer, "BEGIN IMMEDIATE; INSERT INTO t VALUES (100)");
+  const Outcome outcome = batch({statement("INSERT INTO t VALUES (1)")});
+  run(writer, "ROLLBACK");
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.error, "the batch could not start: database is locked");
+  EXPECT_EQ(select("SELECT COUNT(*) AS n FROM t")[0]["n"], 0);
+}
+
+TEST_F(SqlServiceTest, BatchWhoseCommitStaysBusyIsRolledBack) {
+  execute("CREATE TABLE t (x INTEGER)");
+  // A reader in an open transaction keeps its shared lock, so COMMIT cannot
+  // take the file and gives up after the busy timeout with the batch still open.
+  const SqliteHandle reader = other_connection();
+  run(reader, "BEGIN; SELECT COUNT(*) FROM t");
+  const Outcome outcome = batch({statement("INSERT INTO t VALUES (1)")});
+  run(reader, "COMMIT");
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.error, "the batch could not be committed: database is locked");
+  // The connection went back to the pool outside any transaction: the next
+  // statement is committed on its own, and the batch's row is gone.
+  execute("INSERT INTO t VALUES (2)");
+  const SqliteHandle check = other_connection();
+  sqlite3_stmt* raw = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(check.get(), "SELECT group_concat(x) FROM t", -1, &raw, nullptr), SQLITE_OK);
+  const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> rows(raw, &sqlite3_finalize);
+  ASSERT_EQ(sqlite3_step(rows.get()), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 0)), "2");
 }
 
 TEST_F(SqlServiceTest, ValuesMayBeOmitted) {

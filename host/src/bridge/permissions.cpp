@@ -46,7 +46,7 @@ PermissionSet default_permission_set() {
   const auto grant = [&set](std::string_view service, std::initializer_list<std::string_view> cmds) {
     for (const auto cmd : cmds) set.granted.insert("plugin:" + std::string(service) + "|" + std::string(cmd));
   };
-  grant("sql", {"load", "execute", "select"});
+  grant("sql", {"load", "execute", "select", "batch"});
   grant("fs", {"write_file", "read_file", "exists", "mkdir"});
   grant("path", {"resolve_directory", "join", "resolve", "normalize", "dirname", "extname", "basename",
                  "is_absolute"});

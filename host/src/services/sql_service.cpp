@@ -1,7 +1,10 @@
 #include "services/sql_service.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
+#include <string>
 
 #include "bridge/args.h"
 #include "core/error.h"
@@ -12,13 +15,97 @@ namespace {
 
 constexpr std::size_t kConnectionsPerDatabase = 4;
 constexpr int kBusyTimeoutMs = 5000;
+constexpr std::size_t kMaxBatchStatements = 10000;
+// The largest integer a JavaScript number holds exactly (2^53 - 1).
+constexpr sqlite3_int64 kMaxExactInteger = 9007199254740991;
 
 struct StatementCloser {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
-[[noreturn]] void fail(sqlite3* db) { throw CommandError(sqlite3_errmsg(db)); }
+// --- What a statement sent by the page may do ---------------------------------
+//
+// The page may run any statement on the database itself, but nothing that
+// reaches another file (ATTACH, and VACUUM, which attaches its target), ends or
+// opens a transaction behind the pool's back, or changes how the file is
+// stored. The authorizer runs on the thread that prepares or steps, so the two
+// thread-local values below belong to the command being carried out.
+
+thread_local const char* t_refusal = nullptr;  // why the authorizer said no
+thread_local bool t_host_statement = false;    // the service's own BEGIN/COMMIT/ROLLBACK
+
+// Pragmas that only read, or whose argument names a table or index; any value
+// given to them is a name, not a setting.
+constexpr std::array<std::string_view, 11> kReadingPragmas = {
+    "foreign_key_check", "foreign_key_list", "index_info", "index_list",  "index_xinfo", "integrity_check",
+    "quick_check",       "table_info",       "table_list", "table_xinfo", "user_version"};
+// Pragmas that are settings: readable, never set by the page. foreign_keys is
+// switched on by the host when it opens a connection.
+constexpr std::array<std::string_view, 1> kSettingPragmas = {"foreign_keys"};
+
+bool pragma_allowed(std::string_view pragma, const char* value) {
+  const auto is = [pragma](const auto& list) { return std::ranges::find(list, pragma) != list.end(); };
+  if (is(kReadingPragmas)) return true;  // user_version is the schema steps' own marker: it may be set
+  return value == nullptr && is(kSettingPragmas);
+}
+
+int authorize(void* /*unused*/, int action, const char* first, const char* second, const char* /*schema*/,
+              const char* /*trigger*/) {
+  switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+      t_refusal = "ATTACH, DETACH and VACUUM are not allowed";
+      return SQLITE_DENY;
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+      if (t_host_statement) return SQLITE_OK;
+      t_refusal = "transactions are not allowed in a statement: use a batch";
+      return SQLITE_DENY;
+    case SQLITE_PRAGMA:
+      if (t_host_statement || pragma_allowed(first != nullptr ? first : "", second)) return SQLITE_OK;
+      t_refusal = "this PRAGMA is not allowed";
+      return SQLITE_DENY;
+    default:
+      return SQLITE_OK;
+  }
+}
+
+// Marks the service's own statements on this thread for the authorizer.
+class HostStatementScope {
+ public:
+  HostStatementScope() { t_host_statement = true; }
+  HostStatementScope(const HostStatementScope&) = delete;
+  HostStatementScope& operator=(const HostStatementScope&) = delete;
+  HostStatementScope(HostStatementScope&&) = delete;
+  HostStatementScope& operator=(HostStatementScope&&) = delete;
+  ~HostStatementScope() { t_host_statement = false; }
+};
+
+int exec_host(sqlite3* db, const char* sql) {
+  const HostStatementScope scope;
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// The engine's text, or the authorizer's reason when it refused the statement.
+std::string error_text(sqlite3* db) {
+  if (t_refusal != nullptr) return std::string("not authorized: ") + t_refusal;
+  return sqlite3_errmsg(db);
+}
+
+[[noreturn]] void fail(sqlite3* db) { throw CommandError(error_text(db)); }
+
+// Turns every connection into one a page's statements cannot escape from.
+void lock_down(sqlite3* db) {
+  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  int unused = 0;
+  if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &unused) != SQLITE_OK ||
+      sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &unused) != SQLITE_OK ||
+      sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &unused) != SQLITE_OK ||
+      sqlite3_set_authorizer(db, authorize, nullptr) != SQLITE_OK) {
+    fail(db);
+  }
+}
 
 // "sqlite:quillmere.db" → "quillmere.db". Only a plain file name is accepted,
 // so the connection text can never reach outside the configuration folder.
@@ -49,6 +136,7 @@ bool only_blanks_and_comments(const char* tail) {
 }
 
 Statement prepare(sqlite3* db, const std::string& query) {
+  t_refusal = nullptr;
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(db, query.c_str(), static_cast<int>(query.size()), &raw, &tail) != SQLITE_OK) {
@@ -106,10 +194,19 @@ void bind_all(sqlite3* db, sqlite3_stmt* statement, const Json& values) {
   }
 }
 
+// A JavaScript number holds an integer exactly only up to 2^53 - 1, so a larger
+// one (an id, a sum) is answered as its exact decimal text: the page never gets
+// a rounded neighbour of a row id. Bound again as a value, that text becomes the
+// same integer wherever it meets INTEGER affinity (a column, `id = $1`).
+Json integer_value(sqlite3_int64 value) {
+  if (value > kMaxExactInteger || value < -kMaxExactInteger) return Json(std::to_string(value));
+  return Json(value);
+}
+
 Json column_value(sqlite3_stmt* statement, int column) {
   switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
-      return Json(sqlite3_column_int64(statement, column));
+      return integer_value(sqlite3_column_int64(statement, column));
     case SQLITE_FLOAT:
       return Json(sqlite3_column_double(statement, column));
     case SQLITE_TEXT: {
@@ -139,7 +236,7 @@ Json run_execute(sqlite3* db, const Json& args) {
   int rc = SQLITE_ROW;
   while (rc == SQLITE_ROW) rc = sqlite3_step(statement.get());
   if (rc != SQLITE_DONE) fail(db);
-  return Json::array({sqlite3_changes64(db), sqlite3_last_insert_rowid(db)});
+  return Json::array({integer_value(sqlite3_changes64(db)), integer_value(sqlite3_last_insert_rowid(db))});
 }
 
 Json run_select(sqlite3* db, const Json& args) {
@@ -156,6 +253,53 @@ Json run_select(sqlite3* db, const Json& args) {
   }
   if (rc != SQLITE_DONE) fail(db);
   return rows;
+}
+
+// BEGIN IMMEDIATE … COMMIT on one connection; anything short of a successful
+// commit (a failed statement, an exception, a COMMIT that stays busy and leaves
+// the transaction open) ends in a rollback.
+class Transaction {
+ public:
+  explicit Transaction(sqlite3* db) : db_(db) {
+    if (exec_host(db_, "BEGIN IMMEDIATE") != SQLITE_OK) {
+      throw CommandError(std::string("the batch could not start: ") + sqlite3_errmsg(db_));
+    }
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  Transaction(Transaction&&) = delete;
+  Transaction& operator=(Transaction&&) = delete;
+  ~Transaction() {
+    // Some errors have rolled back already; otherwise the transaction is still open.
+    if (sqlite3_get_autocommit(db_) == 0) exec_host(db_, "ROLLBACK");
+  }
+
+  void commit() {
+    if (exec_host(db_, "COMMIT") != SQLITE_OK) {
+      throw CommandError(std::string("the batch could not be committed: ") + sqlite3_errmsg(db_));
+    }
+  }
+
+ private:
+  sqlite3* db_;
+};
+
+Json run_batch(sqlite3* db, const Json& statements) {
+  if (statements.empty()) throw CommandError("the batch has no statements");
+  if (statements.size() > kMaxBatchStatements) {
+    throw CommandError("a batch holds at most " + std::to_string(kMaxBatchStatements) + " statements");
+  }
+  Transaction transaction(db);
+  Json results = Json::array();
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    try {
+      results.push_back(run_execute(db, statements[i]));
+    } catch (const CommandError& error) {
+      throw CommandError("statement " + std::to_string(i) + " failed: " + error.what());
+    }
+  }
+  transaction.commit();
+  return results;
 }
 
 }  // namespace
@@ -178,6 +322,7 @@ SqliteHandle ConnectionPool::open() const {
   if (sqlite3_exec(handle.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK) {
     fail(handle.get());
   }
+  lock_down(handle.get());
   return handle;
 }
 
@@ -220,6 +365,12 @@ Reply SqlService::call(const Invocation& call) {
     ConnectionPool& pool = pool_for(a);
     const auto lease = pool.acquire();
     return run_select(lease.get(), a);
+  }
+  if (call.command == "batch") {
+    const Json& statements = args::array(a, "statements");
+    ConnectionPool& pool = pool_for(a);
+    const auto lease = pool.acquire();
+    return run_batch(lease.get(), statements);
   }
   throw CommandError("unknown command '" + call.request.command + "'");
 }
