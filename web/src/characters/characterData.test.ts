@@ -1,3 +1,5 @@
+import { spawnSync } from 'node:child_process';
+import path from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { getDb, type Database } from '../store/db';
 import { mockStorage } from '../store/mockStorage';
@@ -43,6 +45,22 @@ describe('the character page rule before storing', () => {
     expect(newPageDraft(selected, list).novel_id).toBe(expected);
   });
 });
+
+/**
+ * Deletes a novel the way versions without foreign keys did: on a connection
+ * of its own (the SQL service keeps them switched on), leaving its rows behind.
+ */
+function deleteNovelWithoutCascade(home: string, id: number): void {
+  const file = path.join(home, '.config', 'com.quillmere.app', 'quillmere.db');
+  const script = [
+    'import sqlite3, sys',
+    'db = sqlite3.connect(sys.argv[1])',
+    'db.execute("DELETE FROM novels WHERE id = ?", (int(sys.argv[2]),))',
+    'db.commit()',
+  ].join('\n');
+  const run = spawnSync('python3', ['-c', script, file, String(id)], { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`python3 could not delete the novel: ${run.stderr}`);
+}
 
 describe.skipIf(!harnessAvailable)('characters in the database', () => {
   let harness: HostHarness;
@@ -133,13 +151,8 @@ describe.skipIf(!harnessAvailable)('characters in the database', () => {
   it('shows a character whose home novel is gone in a panel it is linked to, but not on the page', async () => {
     const [kept, gone] = [await addNovel('Queda'), await addNovel('Se va')];
     // Rows from before the cascade existed can name a novel that no longer is.
-    await db.execute('PRAGMA foreign_keys = OFF');
-    try {
-      await saveCharacter({ name: 'Huérfana', secondary_novels: `[${kept}]` }, gone);
-      await db.execute('DELETE FROM novels WHERE id = $1', [gone]);
-    } finally {
-      await db.execute('PRAGMA foreign_keys = ON');
-    }
+    await saveCharacter({ name: 'Huérfana', secondary_novels: `[${kept}]` }, gone);
+    deleteNovelWithoutCascade(harness.home, gone);
     await saveCharacter({ name: 'Local' }, kept);
     expect((await loadCast([kept])).map((row) => row.name)).toEqual(['Huérfana', 'Local']);
     const page = await loadCharacterPage();

@@ -1,7 +1,21 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { harnessAvailable, makeTempHome, startHarness, type HostHarness } from '../test/hostHarness';
-import type { Database } from './db';
-import { rmSync } from 'node:fs';
+import { harnessAvailable, makeTempHome, startHarness, type HarnessOptions, type HostHarness } from '../test/hostHarness';
+import type { Database, DatabaseStartupError } from './db';
+import { createHash } from 'node:crypto';
+import {
+  chmodSync,
+  chownSync,
+  closeSync,
+  mkdirSync,
+  openSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+  writeSync,
+} from 'node:fs';
+import path from 'node:path';
 
 // Each test starts the host harness on its own temporary home and imports
 // the store afresh, like a new start of the application.
@@ -160,6 +174,14 @@ async function freshGetDb(): Promise<() => Promise<Database | null>> {
   return (await import('./db')).getDb;
 }
 
+const databaseFile = (home: string) => path.join(home, '.config', 'com.quillmere.app', 'quillmere.db');
+
+/** The database file's bytes as a hash (or a folder's entries), to show that nothing was written. */
+function fingerprint(file: string): string {
+  if (statSync(file).isDirectory()) return `folder: ${readdirSync(file).join(', ')}`;
+  return createHash('sha256').update(readFileSync(file)).digest('hex');
+}
+
 async function openDb(): Promise<Database> {
   const db = await (await freshGetDb())();
   if (!db) throw new Error('expected a database');
@@ -167,7 +189,7 @@ async function openDb(): Promise<Database> {
 }
 
 const running: HostHarness[] = [];
-function harnessIn(home?: string): HostHarness {
+function harnessIn(home?: string | HarnessOptions): HostHarness {
   const harness = startHarness(home);
   harness.install();
   running.push(harness);
@@ -271,13 +293,18 @@ describe.skipIf(!harnessAvailable)('database opening and schema (host harness)',
         settings: await db.select('SELECT * FROM settings'),
       });
       harnessIn(home);
-      const first = await snapshot(await openDb());
+      const firstDb = await openDb();
+      const first = await snapshot(firstDb);
+      expect(await firstDb.select('PRAGMA user_version')).toEqual([{ user_version: 13 }]);
       await running.pop()?.close();
+      const bytes = fingerprint(databaseFile(home));
 
       const errors = vi.spyOn(console, 'error');
       harnessIn(home);
       expect(await snapshot(await openDb())).toEqual(first);
       expect(errors).not.toHaveBeenCalled();
+      // Every step found its work done, so the file was not written at all.
+      expect(fingerprint(databaseFile(home))).toBe(bytes);
     } finally {
       await Promise.all(running.splice(0).map((harness) => harness.close()));
       rmSync(home, { recursive: true, force: true });
@@ -327,6 +354,34 @@ describe.skipIf(!harnessAvailable)('database opening and schema (host harness)',
     await expect(db.execute('SELECT $1', [Number.NaN])).rejects.toThrow(TypeError);
   });
 
+  it('runs a batch whole or not at all, naming the failing statement', async () => {
+    harnessIn();
+    const db = await openDb();
+    const insert = (title: string) => ({ query: 'INSERT INTO novels (title) VALUES ($1)', values: [title] });
+
+    const results = await db.batch([insert('Uno'), { query: "UPDATE novels SET saga = 'S'" }]);
+    expect(results).toEqual([
+      { rowsAffected: 1, lastInsertId: 1 },
+      { rowsAffected: 1, lastInsertId: 1 },
+    ]);
+    await expect(db.batch([insert('Dos'), insert('Tres'), { query: 'INSERT INTO novels (title) VALUES (NULL)' }])).rejects.toThrow(
+      'statement 2 failed: NOT NULL constraint failed: novels.title',
+    );
+    expect(await db.select('SELECT title, saga FROM novels')).toEqual([{ title: 'Uno', saga: 'S' }]);
+  });
+
+  it('keeps integers beyond 2^53 exact: they arrive as text and bind as text', async () => {
+    harnessIn();
+    const db = await openDb();
+    await db.execute("INSERT INTO novels (id, title) VALUES (9007199254740993, 'Lejana')");
+    const [{ id }] = await db.select<{ id: number | string }>('SELECT id FROM novels');
+    expect(id).toBe('9007199254740993');
+    expect((await db.execute("UPDATE novels SET title = 'Hallada' WHERE id = $1", [id])).rowsAffected).toBe(1);
+    // The number the page would hold is a neighbour of the id: refused, not rounded.
+    await expect(db.execute('DELETE FROM novels WHERE id = $1', [Number(id)])).rejects.toThrow(TypeError);
+    expect(await db.select('SELECT title FROM novels')).toEqual([{ title: 'Hallada' }]);
+  });
+
   it('deletes a chapter with its snapshots and a novel with everything in it', async () => {
     harnessIn();
     const db = await openDb();
@@ -373,6 +428,115 @@ describe.skipIf(!harnessAvailable)('database opening and schema (host harness)',
       const [{ n }] = await db.select<{ n: number }>(`SELECT COUNT(*) AS n FROM ${table}`);
       expect({ table, rows: n }).toEqual({ table, rows: 1 });
     }
+  });
+});
+
+// Faults of the file itself. Tests run as root in the build containers, and
+// root writes to a read-only file anyway, so there the harness runs as the
+// unprivileged user "nobody" on a home it owns, for which the file mode holds.
+const runsAsRoot = process.getuid?.() === 0;
+const NOBODY = { uid: 65534, gid: 65534 };
+
+function chownTree(target: string, { uid, gid }: typeof NOBODY): void {
+  chownSync(target, uid, gid);
+  if (statSync(target).isDirectory()) for (const entry of readdirSync(target)) chownTree(path.join(target, entry), NOBODY);
+}
+
+interface FaultCase {
+  name: string;
+  kind: DatabaseStartupError['kind'];
+  /** Turns a home holding an up-to-date database (or none) into the faulty one. */
+  spoil(home: string, harness: () => HostHarness): Promise<void> | void;
+  /** Whether the database is first created by a start of the application. */
+  created: boolean;
+  /** The user the harness runs as. */
+  user?: HarnessOptions['user'];
+}
+
+const FAULTS: FaultCase[] = [
+  {
+    name: 'a file that is not a database',
+    kind: 'damaged',
+    created: false,
+    spoil: (home) => {
+      mkdirSync(path.dirname(databaseFile(home)), { recursive: true });
+      writeFileSync(databaseFile(home), 'Esto no es una base de datos. '.repeat(200));
+    },
+  },
+  {
+    name: 'a database whose tables are overwritten',
+    kind: 'damaged',
+    created: true,
+    spoil: (home) => {
+      // The header page survives, every page after it is noise.
+      const size = statSync(databaseFile(home)).size;
+      const fd = openSync(databaseFile(home), 'r+');
+      writeSync(fd, Buffer.alloc(size - 4096, 0xa5), 0, size - 4096, 4096);
+      closeSync(fd);
+    },
+  },
+  {
+    name: 'a database written by a newer version',
+    kind: 'newer',
+    created: true,
+    spoil: async (_home, harness) => {
+      const h = harness();
+      await runSql(h, ['PRAGMA user_version = 99', 'CREATE TABLE star_maps (id INTEGER PRIMARY KEY, chart TEXT NOT NULL)']);
+      await h.close();
+    },
+  },
+  {
+    name: 'a read-only file',
+    kind: 'readonly',
+    created: true,
+    spoil: (home) => {
+      chmodSync(databaseFile(home), 0o444);
+      if (runsAsRoot) chownTree(home, NOBODY);
+    },
+    user: runsAsRoot ? NOBODY : undefined,
+  },
+  {
+    name: 'a folder where the file should be',
+    kind: 'unreadable',
+    created: false,
+    spoil: (home) => {
+      mkdirSync(databaseFile(home), { recursive: true });
+    },
+  },
+];
+
+describe.skipIf(!harnessAvailable)('database that cannot be used (host harness)', () => {
+  const homes: string[] = [];
+  afterEach(async () => {
+    vi.restoreAllMocks();
+    await Promise.all(running.splice(0).map((harness) => harness.close()));
+    for (const home of homes.splice(0)) rmSync(home, { recursive: true, force: true });
+  });
+
+  it.each(FAULTS)('stops at $name, tells why and where, and leaves it untouched', async (fault) => {
+    const home = makeTempHome();
+    homes.push(home);
+    if (fault.created) {
+      harnessIn(home);
+      await openDb();
+      await running.pop()?.close();
+    }
+    await fault.spoil(home, () => startHarness(home));
+    const before = fingerprint(databaseFile(home));
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+
+    harnessIn({ home, user: fault.user });
+    const getDb = await freshGetDb();
+    const { DatabaseStartupError } = await import('./db');
+    const failure = await getDb().catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(DatabaseStartupError);
+    expect(failure).toMatchObject({ kind: fault.kind, file: databaseFile(home) });
+    // Later callers get the same answer.
+    await expect(getDb()).rejects.toMatchObject({ kind: fault.kind });
+    expect(errors).not.toHaveBeenCalled();
+
+    await running.pop()?.close();
+    expect(fingerprint(databaseFile(home))).toBe(before);
   });
 });
 

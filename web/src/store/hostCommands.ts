@@ -5,12 +5,17 @@ import { invoke } from './bridge';
 // answers each command with one fixed shape; the result types below are that
 // contract. `invoke` stays the single caller of the bridge.
 
-/** What the SQL service can bind: text, numbers and NULL. */
+/**
+ * What the SQL service can bind: text, numbers and NULL. Integers beyond
+ * ±(2^53 - 1) come back from the host as exact decimal text; bound again as
+ * that text, they meet the same integer in an INTEGER column.
+ */
 export type SqlBindValue = string | number | null;
 
 /** Base folders the path and file services resolve relative paths against. */
 export const BaseDirectory = {
   Document: 6,
+  AppConfig: 13,
 } as const;
 export type BaseDirectory = (typeof BaseDirectory)[keyof typeof BaseDirectory];
 
@@ -24,6 +29,21 @@ export function sqlLoad(connection: string): Promise<string> {
 /** Runs one statement; resolves with [rows affected, last insert id]. */
 export function sqlExecute(db: string, query: string, values: readonly SqlBindValue[]): Promise<[number, number]> {
   return invoke<[number, number]>('plugin:sql|execute', { db, query, values });
+}
+
+/** One statement of a batch. */
+export interface SqlStatement {
+  query: string;
+  values: readonly SqlBindValue[];
+}
+
+/**
+ * Runs the statements in one transaction on one connection: all of them or,
+ * when one fails, none (the error names the failing statement's index).
+ * Resolves with [rows affected, last insert id] per statement.
+ */
+export function sqlBatch(db: string, statements: readonly SqlStatement[]): Promise<Array<[number, number]>> {
+  return invoke<Array<[number, number]>>('plugin:sql|batch', { db, statements });
 }
 
 /** Runs one query; resolves with its rows as objects keyed by column name. */

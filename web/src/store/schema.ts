@@ -1,9 +1,14 @@
 import type { Database } from './db';
 
-// The schema has no version number: each start runs every step below, and
-// the presence of a column is what tells an old database from a new one.
-// Columns added after the first release are never in a CREATE statement but
-// are added by the later steps, so fresh and upgraded databases converge.
+// Each start runs every step below, and the presence of a column is what
+// tells an old database from a new one. Columns added after the first release
+// are never in a CREATE statement but are added by the later steps, so fresh
+// and upgraded databases converge. Once the steps have run, the database's
+// user_version records how many steps this version has: a database carrying a
+// higher number was written by a newer version and is left alone.
+
+/** The number of schema steps; stored as the database's user_version once they have run. */
+export const SCHEMA_VERSION = 13;
 
 const TIMESTAMPS = 'created_at DATETIME DEFAULT CURRENT_TIMESTAMP, updated_at DATETIME DEFAULT CURRENT_TIMESTAMP';
 const NOVEL_FK = 'FOREIGN KEY (novel_id) REFERENCES novels (id) ON DELETE CASCADE';
@@ -146,8 +151,17 @@ async function upgradeOlderTables(db: Database): Promise<void> {
   ]);
 }
 
-/** Brings the database to the current schema. Safe to run on every start. */
-export async function runSchemaSteps(db: Database): Promise<void> {
+/** The schema version stored in the database: 0 before the first start of a version that records it. */
+export async function readSchemaVersion(db: Database): Promise<number> {
+  const [row] = await db.select<{ user_version: number }>('PRAGMA user_version');
+  return row?.user_version ?? 0;
+}
+
+/**
+ * Brings the database to the current schema and records its version. Safe to
+ * run on every start; `storedVersion` is what readSchemaVersion answered.
+ */
+export async function runSchemaSteps(db: Database, storedVersion: number): Promise<void> {
   await runAll(db, CORE_TABLES);
   await ensureSettingsRow(db);
   try {
@@ -170,4 +184,6 @@ export async function runSchemaSteps(db: Database): Promise<void> {
   await runAll(db, PLOT_TABLES);
   await tryEach(db, LATER_COLUMNS_B);
   await tryEach(db, [LEXICON_TABLE, "ALTER TABLE novels ADD COLUMN language TEXT DEFAULT 'es-MX'", WORLD_RELATIONSHIPS_TABLE]);
+  // Written only when it changes, so a start on an up-to-date file writes nothing.
+  if (storedVersion < SCHEMA_VERSION) await db.execute(`PRAGMA user_version = ${SCHEMA_VERSION}`);
 }

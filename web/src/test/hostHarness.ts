@@ -69,6 +69,11 @@ export interface HarnessOptions {
    * whose files live in the temporary home, so the credential store works.
    */
   secretService?: boolean;
+  /**
+   * Runs the harness as another user (only root can ask for it), so file
+   * modes hold for it: root itself writes to a read-only file.
+   */
+  user?: { uid: number; gid: number };
 }
 
 // gnome-keyring only creates its default collection when unlocked with a
@@ -99,7 +104,7 @@ export function startHarness(homeOrOptions?: string | HarnessOptions): HostHarne
   const [program, args] = options.secretService
     ? ['dbus-run-session', ['--', 'sh', '-c', KEYRING_SCRIPT, HARNESS_PATH]]
     : [HARNESS_PATH, []];
-  const child = spawn(program, args, { env, stdio: ['pipe', 'pipe', 'pipe'] });
+  const child = spawn(program, args, { env, stdio: ['pipe', 'pipe', 'pipe'], ...options.user });
   const pending = new Map<number, { resolve: (value: unknown) => void; reject: (reason: unknown) => void }>();
   const channels = new Map<number, (message: unknown) => void>();
   const calls: HarnessCall[] = [];
