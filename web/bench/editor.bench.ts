@@ -5,11 +5,11 @@ import { Editor } from '@tiptap/core';
 import { afterAll, it } from 'vitest';
 import { chapterExtensions } from '../src/manuscript/editor/extensions';
 import { LexiconHighlight, setLexiconWords } from '../src/manuscript/editor/lexiconExtension';
-import { ChapterTextSaver } from '../src/manuscript/editor/textSaver';
+import { chapterTextSaver } from '../src/manuscript/editor/chapterTextSaver';
 import { countDocumentWords } from '../src/manuscript/editor/wordCount';
 import { createChapter, storeChapterText } from '../src/manuscript/chapters';
 import { getDb } from '../src/store/db';
-import { checkGoalReached, trackWritingActivity } from '../src/manuscript/goals/writingActivity';
+import { checkGoalReached } from '../src/manuscript/goals/writingActivity';
 import { harnessAvailable, startHarness } from '../src/test/hostHarness';
 
 const rows: Array<Record<string, string | number>> = [];
@@ -85,29 +85,28 @@ it.skipIf(!harnessAvailable)('save path per pause against the SQL service', asyn
     const storeOnly: number[] = [];
     for (let i = 0; i < 30; i++) {
       const start = performance.now();
-      await storeChapterText(chapter, html, 30_000);
+      await storeChapterText(chapter, { html, wordCount: 30_000, wordsWritten: 0, revision: 0 });
       storeOnly.push(performance.now() - start);
     }
     record('UPDATE of a 30,000-word chapter (text only)', storeOnly);
 
-    // The whole pause: words recorded, goal checked, text stored.
+    // The whole pause: text and words written stored together, then the goal checked.
     const full: number[] = [];
     let count = 30_000;
-    const saver = new ChapterTextSaver(count, {
-      trackWritingActivity,
+    const saver = chapterTextSaver({ word_count: count }, {
+      storeText: (save) => storeChapterText(chapter, save),
       checkGoalReached,
-      storeText: (text, words) => storeChapterText(chapter, text, words),
       onGoalReached: () => undefined,
       onStored: () => undefined,
     });
     for (let i = 0; i < 30; i++) {
       count += 3;
-      saver.change(html, count);
+      saver.change({ html, wordCount: count });
       const start = performance.now();
       await saver.flush();
       full.push(performance.now() - start);
     }
-    record('save per pause: track + goal check + UPDATE', full);
+    record('save per pause: words and text in one batch + goal check', full);
   } finally {
     await harness.close();
   }

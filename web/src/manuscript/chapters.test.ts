@@ -12,12 +12,11 @@ import {
   numberedChapterTitle,
   scratchpadOf,
   setChapterStatus,
+  storeChapterFields,
   storeChapterText,
-  storeNotebookMetadata,
-  storeNotebookSummary,
-  updateChapterField,
-  type Chapter,
+  storeNotebook,
   type ChapterField,
+  type ChapterFieldChanges,
 } from './chapters';
 
 describe('chapter rules', () => {
@@ -99,26 +98,39 @@ describe.skipIf(!harnessAvailable)('chapters in the database', () => {
     ['arc_name', 'El Viaje', 'El Viaje'],
     ['tension_level', 7, 7],
     ['status', 'published', 'published'],
-  ])('stores the field %s at once and moves updated_at', async (field, value, stored) => {
+  ])('stores the field %s and moves updated_at, leaving the text’s revision', async (field, value, stored) => {
     const chapter = await createChapter(novelId, 'C', 0);
     await ageChapter(chapter.id);
-    await updateChapterField({ ...chapter, [field]: value } as Chapter, field);
+    await storeChapterFields(chapter, { [field]: value });
     const after = await row(chapter.id);
     expect(after[field]).toEqual(stored);
     expect(after.updated_at).not.toBe('2000-01-01 00:00:00');
+    expect(after.revision).toBe(chapter.revision);
+  });
+
+  it('stores several changed fields with one statement', async () => {
+    const chapter = await createChapter(novelId, 'C', 0);
+    const before = harness.calls.length;
+    await storeChapterFields(chapter, { title: 'Uno', characters: [4], tension_level: 3 });
+    expect(harness.calls.slice(before).filter((call) => call.command === 'plugin:sql|execute')).toHaveLength(1);
+    expect(await row(chapter.id)).toMatchObject({ title: 'Uno', characters: '[4]', tension_level: 3 });
   });
 
   it('refuses a column that is not a chapter field', async () => {
     const chapter = await createChapter(novelId, 'C', 0);
-    await expect(updateChapterField(chapter, 'content' as ChapterField)).rejects.toThrow('Not a chapter field');
+    const changes = { content: 'x' } as unknown as ChapterFieldChanges;
+    await expect(storeChapterFields(chapter, changes)).rejects.toThrow('Not a chapter field');
   });
 
-  it('stores the text with its word count and moves updated_at', async () => {
+  it('stores the text, its word count and the words written together, and moves updated_at', async () => {
     const chapter = await createChapter(novelId, 'C', 0);
     await ageChapter(chapter.id);
-    await storeChapterText(chapter, '<p>uno dos</p>', 2);
-    expect(await row(chapter.id)).toMatchObject({ content: '<p>uno dos</p>', word_count: 2 });
+    const stored = await storeChapterText(chapter, { html: '<p>uno dos</p>', wordCount: 2, wordsWritten: 2, revision: 0 });
+    expect(stored.conflict).toBe(false);
+    expect(await row(chapter.id)).toMatchObject({ content: '<p>uno dos</p>', word_count: 2, revision: stored.revision });
     expect((await row(chapter.id)).updated_at).not.toBe('2000-01-01 00:00:00');
+    const [{ words }] = await db.select<{ words: number }>('SELECT SUM(words_count) AS words FROM writing_stats');
+    expect(words).toBeGreaterThanOrEqual(2);
   });
 
   it('keeps updated_at for the notebook, and keeps the rest of the metadata', async () => {
@@ -126,8 +138,8 @@ describe.skipIf(!harnessAvailable)('chapters in the database', () => {
     await db.execute(`UPDATE chapters SET metadata = '{"x":1}' WHERE id = $1`, [chapter.id]);
     await ageChapter(chapter.id);
     const notebook = await loadNotebook(chapter);
-    await storeNotebookSummary(chapter, 'Esquema');
-    await storeNotebookMetadata(chapter, { ...notebook.metadata, scratchpad: 'Notas' });
+    await storeNotebook(chapter, { summary: 'Esquema' });
+    await storeNotebook(chapter, { metadata: { ...notebook.metadata, scratchpad: 'Notas' } });
     const after = await row(chapter.id);
     expect(after.updated_at).toBe('2000-01-01 00:00:00');
     expect(after.summary).toBe('Esquema');
@@ -174,7 +186,7 @@ describe('chapters in the fallback store', () => {
 
   it('creates, stores text and removes snapshots with the chapter', async () => {
     const chapter = await createChapter(5, 'Prólogo', 0);
-    await storeChapterText(chapter, '<p>uno</p>', 1);
+    await storeChapterText(chapter, { html: '<p>uno</p>', wordCount: 1, wordsWritten: 1, revision: 0 });
     await createSnapshot(chapter.id, '<p>uno</p>', 'v1');
     expect((await loadChapters(5)).map((c) => [c.title, c.content, c.word_count, c.order_index])).toEqual([
       ['Prólogo', '<p>uno</p>', 1, 1],

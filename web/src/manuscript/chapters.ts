@@ -1,6 +1,7 @@
 import { getDb } from '../store/db';
 import { safeParse } from '../store/json';
 import { mockStorage, type Id, type StoredRecord } from '../store/mockStorage';
+import { writingActivityStatement } from './goals/writingActivity';
 
 // The `chapters` rows of one novel: listing, creating, archiving and
 // deleting from the workspace, and every write of the chapter editor.
@@ -24,6 +25,8 @@ export interface Chapter {
   plotting_color: string | null;
   arc_name: string | null;
   tension_level: number | null;
+  /** Changes with every write of the text; a text save names the one it was based on. */
+  revision?: number | null;
   created_at?: string;
   updated_at?: string | null;
 }
@@ -72,11 +75,6 @@ export function archiveToggle(status: string | null): ChapterStatus {
 /** The value as the column holds it: the character list as JSON text. */
 function columnValue(field: ChapterField, value: unknown): unknown {
   return field === 'characters' ? JSON.stringify(value) : value;
-}
-
-/** The record as the fallback store keeps it: JSON columns as text, like the table. */
-function storedChapter(chapter: Chapter): Record<string, unknown> {
-  return { ...chapter, characters: JSON.stringify(chapter.characters), metadata: JSON.stringify(chapter.metadata) };
 }
 
 function findStored(novelId: Id, id: Id): StoredRecord | undefined {
@@ -142,31 +140,83 @@ export async function deleteChapter(chapter: Chapter): Promise<void> {
   await db.execute('DELETE FROM chapters WHERE id = $1', [chapter.id]);
 }
 
-/**
- * Stores one field of the open chapter at once. `chapter` already holds the
- * new value: the fallback store saves the whole chapter.
- */
-export async function updateChapterField(chapter: Chapter, field: ChapterField): Promise<void> {
-  if (!CHAPTER_FIELDS.includes(field)) throw new Error(`Not a chapter field: ${String(field)}`);
-  const db = await getDb();
-  if (!db) {
-    mockStorage.saveChapter(storedChapter(chapter));
-    return;
+export type ChapterFieldChanges = { [F in ChapterField]?: Chapter[F] };
+
+/** Stores changed fields of a chapter with one statement; they leave the text and its revision alone. */
+export async function storeChapterFields(chapter: Pick<Chapter, 'id' | 'novel_id'>, changes: ChapterFieldChanges): Promise<void> {
+  const fields = Object.keys(changes) as ChapterField[];
+  for (const field of fields) {
+    if (!CHAPTER_FIELDS.includes(field)) throw new Error(`Not a chapter field: ${String(field)}`);
   }
-  await db.execute(`UPDATE chapters SET ${field} = $1, updated_at = CURRENT_TIMESTAMP WHERE id = $2`, [
-    columnValue(field, chapter[field]),
+  if (fields.length === 0) return;
+  const values = fields.map((field) => columnValue(field, changes[field]));
+  const db = await getDb();
+  if (!db) return updateStored(chapter.novel_id, chapter.id, Object.fromEntries(fields.map((field, i) => [field, values[i]])));
+  const assignments = fields.map((field, i) => `${field} = $${i + 1}`).join(', ');
+  await db.execute(`UPDATE chapters SET ${assignments}, updated_at = CURRENT_TIMESTAMP WHERE id = $${fields.length + 1}`, [
+    ...values,
     chapter.id,
   ]);
 }
 
-export async function storeChapterText(chapter: Pick<Chapter, 'id' | 'novel_id'>, html: string, wordCount: number): Promise<void> {
+export interface TextSave {
+  html: string;
+  wordCount: number;
+  /** Words gained over the count last stored, recorded together with the text. */
+  wordsWritten: number;
+  /** The revision the text was based on. */
+  revision: number;
+}
+
+export interface StoredText {
+  /** The chapter's revision now. */
+  revision: number;
+  /** Another writer had stored a different text meanwhile; it was kept as a snapshot. */
+  conflict: boolean;
+}
+
+const conflictDate = new Intl.DateTimeFormat('es', { dateStyle: 'medium', timeStyle: 'short' });
+
+export function conflictSnapshotNote(when: Date): string {
+  return `Conflicto de guardado — versión de otra ventana, ${conflictDate.format(when)}`;
+}
+
+/** A revision no other write has made: a random whole number, exact as a JavaScript number. */
+function nextRevision(previous: number): number {
+  const [high, low] = crypto.getRandomValues(new Uint32Array(2));
+  const revision = (high % 0x200000) * 0x100000000 + low;
+  return revision === previous || revision === 0 ? nextRevision(previous) : revision;
+}
+
+/**
+ * Stores the chapter's text, its word count and the words written, all or
+ * nothing. When the chapter's revision is no longer the one the text was
+ * based on, another writer stored a text meanwhile: that text is kept as a
+ * snapshot named for the conflict before this one replaces it.
+ */
+export async function storeChapterText(chapter: Pick<Chapter, 'id' | 'novel_id'>, save: TextSave): Promise<StoredText> {
   const db = await getDb();
-  if (!db) return updateStored(chapter.novel_id, chapter.id, { content: html, word_count: wordCount });
-  await db.execute('UPDATE chapters SET content = $1, word_count = $2, updated_at = CURRENT_TIMESTAMP WHERE id = $3', [
-    html,
-    wordCount,
-    chapter.id,
+  if (!db) {
+    if (save.wordsWritten > 0) mockStorage.updateDailyWriting(save.wordsWritten);
+    updateStored(chapter.novel_id, chapter.id, { content: save.html, word_count: save.wordCount });
+    return { revision: save.revision, conflict: false };
+  }
+  const revision = nextRevision(save.revision);
+  const results = await db.batch([
+    ...(save.wordsWritten > 0 ? [writingActivityStatement(save.wordsWritten)] : []),
+    {
+      query: `INSERT INTO chapter_snapshots (chapter_id, content, note)
+        SELECT id, content, $2 FROM chapters WHERE id = $1 AND revision <> $3 AND IFNULL(content, '') <> $4`,
+      values: [chapter.id, conflictSnapshotNote(new Date()), save.revision, save.html],
+    },
+    {
+      query: 'UPDATE chapters SET content = $1, word_count = $2, revision = $3, updated_at = CURRENT_TIMESTAMP WHERE id = $4',
+      values: [save.html, save.wordCount, revision, chapter.id],
+    },
   ]);
+  const [snapshot, update] = results.slice(-2);
+  if (update.rowsAffected === 0) throw new Error('the chapter no longer exists');
+  return { revision, conflict: snapshot.rowsAffected > 0 };
 }
 
 /** The notebook's own copy of the outline and the metadata holding the scratchpad. */
@@ -189,19 +239,17 @@ export function scratchpadOf(notebook: Notebook): string {
   return typeof value === 'string' ? value : '';
 }
 
-// The notebook's writes leave `updated_at` alone: notes are not manuscript changes.
+export type NotebookChanges = Partial<Notebook>;
 
-export async function storeNotebookSummary(chapter: Pick<Chapter, 'id' | 'novel_id'>, summary: string): Promise<void> {
+/** Stores the outline and/or the metadata; notes are not manuscript changes, so `updated_at` stays. */
+export async function storeNotebook(chapter: Pick<Chapter, 'id' | 'novel_id'>, changes: NotebookChanges): Promise<void> {
+  const columns: Record<string, unknown> = {};
+  if (changes.summary !== undefined) columns.summary = changes.summary;
+  if (changes.metadata !== undefined) columns.metadata = JSON.stringify(changes.metadata);
+  const names = Object.keys(columns);
+  if (names.length === 0) return;
   const db = await getDb();
-  if (!db) return updateStored(chapter.novel_id, chapter.id, { summary });
-  await db.execute('UPDATE chapters SET summary = $1 WHERE id = $2', [summary, chapter.id]);
-}
-
-export async function storeNotebookMetadata(
-  chapter: Pick<Chapter, 'id' | 'novel_id'>,
-  metadata: Record<string, unknown>,
-): Promise<void> {
-  const db = await getDb();
-  if (!db) return updateStored(chapter.novel_id, chapter.id, { metadata: JSON.stringify(metadata) });
-  await db.execute('UPDATE chapters SET metadata = $1 WHERE id = $2', [JSON.stringify(metadata), chapter.id]);
+  if (!db) return updateStored(chapter.novel_id, chapter.id, columns);
+  const assignments = names.map((name, i) => `${name} = $${i + 1}`).join(', ');
+  await db.execute(`UPDATE chapters SET ${assignments} WHERE id = $${names.length + 1}`, [...Object.values(columns), chapter.id]);
 }

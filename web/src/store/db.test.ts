@@ -59,6 +59,7 @@ const FRESH_SCHEMA: Record<string, string[]> = {
     "plotting_color TEXT DEFAULT '#ec4899'",
     'arc_name TEXT',
     'tension_level INTEGER DEFAULT 1',
+    'revision INTEGER NOT NULL DEFAULT 0',
   ],
   characters: [
     ID,
@@ -252,7 +253,7 @@ describe.skipIf(!harnessAvailable)('database opening and schema (host harness)',
 
     const upgraded: Record<string, string[]> = {
       novels: [...old.novels, 'saga TEXT', "metadata TEXT DEFAULT '{}'", "plotting_data TEXT DEFAULT '{}'", "language TEXT DEFAULT 'es-MX'"],
-      chapters: [...old.chapters, "metadata TEXT DEFAULT '{}'", ...FRESH_SCHEMA.chapters.slice(-3)],
+      chapters: [...old.chapters, "metadata TEXT DEFAULT '{}'", ...FRESH_SCHEMA.chapters.slice(-4)],
       characters: [...old.characters, 'biography TEXT', 'metadata TEXT', LINKED],
       settings: [
         ...old.settings,
@@ -295,7 +296,7 @@ describe.skipIf(!harnessAvailable)('database opening and schema (host harness)',
       harnessIn(home);
       const firstDb = await openDb();
       const first = await snapshot(firstDb);
-      expect(await firstDb.select('PRAGMA user_version')).toEqual([{ user_version: 13 }]);
+      expect(await firstDb.select('PRAGMA user_version')).toEqual([{ user_version: 14 }]);
       await running.pop()?.close();
       const bytes = fingerprint(databaseFile(home));
 

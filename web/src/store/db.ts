@@ -10,6 +10,7 @@ import {
   sqlSelect,
 } from './hostCommands';
 import { SCHEMA_VERSION, readSchemaVersion, runSchemaSteps } from './schema';
+import { wellFormed } from './wellFormed';
 
 const FILE_NAME = 'quillmere.db';
 const CONNECTION = `sqlite:${FILE_NAME}`;
@@ -27,7 +28,7 @@ export interface BatchStatement {
 function toBindValue(value: unknown): SqlBindValue {
   if (value === null || value === undefined) return null;
   if (typeof value === 'boolean') return value ? 1 : 0;
-  if (typeof value === 'string') return value;
+  if (typeof value === 'string') return wellFormed(value);
   if (typeof value === 'number') {
     // JSON would quietly turn NaN and Infinity into NULL.
     if (!Number.isFinite(value)) throw new TypeError(`Cannot bind non-finite number ${value}`);

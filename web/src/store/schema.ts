@@ -8,7 +8,7 @@ import type { Database } from './db';
 // higher number was written by a newer version and is left alone.
 
 /** The number of schema steps; stored as the database's user_version once they have run. */
-export const SCHEMA_VERSION = 13;
+export const SCHEMA_VERSION = 14;
 
 const TIMESTAMPS = 'created_at DATETIME DEFAULT CURRENT_TIMESTAMP, updated_at DATETIME DEFAULT CURRENT_TIMESTAMP';
 const NOVEL_FK = 'FOREIGN KEY (novel_id) REFERENCES novels (id) ON DELETE CASCADE';
@@ -184,6 +184,8 @@ export async function runSchemaSteps(db: Database, storedVersion: number): Promi
   await runAll(db, PLOT_TABLES);
   await tryEach(db, LATER_COLUMNS_B);
   await tryEach(db, [LEXICON_TABLE, "ALTER TABLE novels ADD COLUMN language TEXT DEFAULT 'es-MX'", WORLD_RELATIONSHIPS_TABLE]);
+  // The text's revision, which a text save checks so it never overwrites another writer's text unseen.
+  await tryEach(db, ['ALTER TABLE chapters ADD COLUMN revision INTEGER NOT NULL DEFAULT 0']);
   // Written only when it changes, so a start on an up-to-date file writes nothing.
   if (storedVersion < SCHEMA_VERSION) await db.execute(`PRAGMA user_version = ${SCHEMA_VERSION}`);
 }

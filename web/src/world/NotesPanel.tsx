@@ -1,6 +1,9 @@
 import { Check, Lightbulb, Pencil, Plus, StickyNote, Trash2, X } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { formatStoredDate } from '../manuscript/dates';
+import { Saver } from '../manuscript/saving/saver';
+import { SaveFailureNotice } from '../manuscript/saving/SaveStatus';
+import { useSaveState } from '../manuscript/saving/useSaveState';
 import type { Id } from '../store/mockStorage';
 import {
   NOTE_COLORS,
@@ -27,17 +30,34 @@ const EMPTY_DRAFT: NoteDraft = { title: '', content: '', color: 'yellow' };
 
 interface NoteFormProps {
   initial: NoteDraft;
-  onSave(draft: NoteDraft): void;
+  /** Stores the note and closes the form; rejects when it was not stored. */
+  onSave(draft: NoteDraft): Promise<void>;
   onCancel(): void;
 }
 
+/**
+ * The note being written. Its save goes through a saver: a note that could
+ * not be stored stays in the form, with the reason, and is tried again; if
+ * the form goes away meanwhile, the tries go on.
+ */
 function NoteForm({ initial, onSave, onCancel }: NoteFormProps) {
   const [draft, setDraft] = useState(initial);
   const titleInput = useRef<HTMLInputElement>(null);
   useEffect(() => titleInput.current?.focus(), []);
+  const onSaveRef = useRef(onSave);
+  useEffect(() => {
+    onSaveRef.current = onSave;
+  }, [onSave]);
+  const [saver] = useState(() => new Saver<NoteDraft>({ write: (note) => onSaveRef.current(note) }));
+  const saveState = useSaveState(saver);
+  useEffect(() => () => void saver.flush(), [saver]);
 
   const save = () => {
-    if (canSaveNote(draft)) onSave(draft);
+    if (canSaveNote(draft)) saver.change(draft);
+  };
+  const cancel = () => {
+    saver.discard();
+    onCancel();
   };
 
   return (
@@ -50,6 +70,7 @@ function NoteForm({ initial, onSave, onCancel }: NoteFormProps) {
         aria-label="Título de la nota"
         onChange={(event) => setDraft({ ...draft, title: event.target.value })}
       />
+      <SaveFailureNotice error={saveState.error} what="Tu nota" />
       <textarea
         className="note-content-input"
         value={draft.content}
@@ -73,10 +94,16 @@ function NoteForm({ initial, onSave, onCancel }: NoteFormProps) {
           ))}
         </div>
         <div className="note-form-actions">
-          <button type="button" className="icon-button" aria-label="Cancelar" onClick={onCancel}>
+          <button type="button" className="icon-button" aria-label="Cancelar" onClick={cancel}>
             <X size={16} />
           </button>
-          <button type="button" className="icon-button note-save" aria-label="Guardar nota" onClick={save}>
+          <button
+            type="button"
+            className="icon-button note-save"
+            aria-label="Guardar nota"
+            disabled={saveState.phase === 'writing'}
+            onClick={save}
+          >
             <Check size={16} />
           </button>
         </div>
@@ -126,24 +153,16 @@ export function NotesPanel({ novelId, novelTitle }: { novelId: Id; novelTitle: s
   }, [novelId]);
 
   const create = async (draft: NoteDraft) => {
-    try {
-      // A new note goes on top as it is; the list is not sorted again.
-      const note = await createNote(novelId, draft);
-      setNotes((current) => [note, ...current]);
-      setCreating(false);
-    } catch (error) {
-      console.error('Error saving note:', error);
-    }
+    // A new note goes on top as it is; the list is not sorted again.
+    const note = await createNote(novelId, draft);
+    setNotes((current) => [note, ...current]);
+    setCreating(false);
   };
 
   const edit = async (id: Id, draft: NoteDraft) => {
-    try {
-      await updateNote(id, draft);
-      setEditingId(null);
-      await reload();
-    } catch (error) {
-      console.error('Error updating note:', error);
-    }
+    await updateNote(id, draft);
+    setEditingId(null);
+    await reload();
   };
 
   const remove = async (id: Id) => {

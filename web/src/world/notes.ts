@@ -66,14 +66,15 @@ export async function createNote(novelId: Id, draft: NoteDraft): Promise<QuickNo
   if (!db) {
     return toNote(mockStorage.saveNote({ novel_id: novelId, title, content: draft.content, color: draft.color }));
   }
-  const { lastInsertId } = await db.execute('INSERT INTO notes (novel_id, title, content, color) VALUES ($1, $2, $3, $4)', [
+  // One statement: a note is either stored and read back, or not stored at
+  // all, so trying again after a failure cannot store it twice.
+  const [row] = await db.select('INSERT INTO notes (novel_id, title, content, color) VALUES ($1, $2, $3, $4) RETURNING *', [
     Number(novelId),
     title,
     draft.content,
     draft.color,
   ]);
-  const [row] = await db.select('SELECT * FROM notes WHERE id = $1', [lastInsertId]);
-  if (!row) throw new Error('The new note was not found after its insert');
+  if (!row) throw new Error('The new note was not returned by its insert');
   return toNote(row);
 }
 

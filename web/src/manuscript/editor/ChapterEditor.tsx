@@ -7,6 +7,9 @@ import type { Id } from '../../store/mockStorage';
 import type { LexiconEntry } from '../../world/lexicon';
 import { LexiconPanel } from '../../world/LexiconPanel';
 import type { Chapter } from '../chapters';
+import { SaveFailureNotice, SaveMessage } from '../saving/SaveStatus';
+import { combinedState, useSaveState } from '../saving/useSaveState';
+import { useModals } from '../../ui/services/ModalProvider';
 import type { EditorToastType } from '../workspace/EditorToast';
 import type { WorkspaceNovel } from '../workspace/workspaceData';
 import { AiTab } from './AiTab';
@@ -17,7 +20,7 @@ import { chapterExtensions } from './extensions';
 import { LexiconHighlight, setLexiconWords } from './lexiconExtension';
 import { NotebookPanel } from './NotebookPanel';
 import { QuickReferencePanel } from './QuickReferencePanel';
-import { useChapterTextSaver } from './useChapterTextSaver';
+import { discardChapterSavers, flushChapterSavers, useChapterSavers } from './useChapterSavers';
 import { VersionHistoryPanel } from './VersionHistoryPanel';
 import { countDocumentWords } from './wordCount';
 import { createWordCountStore, WordCounter } from './WordCounter';
@@ -25,6 +28,9 @@ import { setWindowFullscreen } from './zen';
 import './editor.css';
 
 type SideTab = 'details' | 'ai' | 'lexicon';
+
+const CONFLICT_MESSAGE =
+  'Este capítulo se había guardado desde otra ventana mientras escribías. Aquí sigue tu texto, y la otra versión quedó en el Historial de Versiones como «Conflicto de guardado».';
 
 export interface ChapterEditorProps {
   chapter: Chapter;
@@ -34,9 +40,10 @@ export interface ChapterEditorProps {
   onAddLexiconWord(word: string): void;
   onDeleteLexiconEntry(id: Id): void;
   showEditorToast(message: string, type: EditorToastType): void;
-  updateChapterMetadata: UpdateChapterMetadata;
+  /** Sets a field in the workspace's open chapter; the editor stores it. */
+  onFieldChange: UpdateChapterMetadata;
   /** The text was stored: the workspace updates its chapter and list. */
-  onTextStored(html: string, wordCount: number): void;
+  onTextStored(html: string, wordCount: number, revision: number): void;
   /** Closes the editor; the workspace reloads its chapters. */
   onClose(): void;
 }
@@ -47,8 +54,15 @@ function editorAttributes(language: string): Record<string, string> {
 
 /** The full-window overlay where one chapter is written. */
 export function ChapterEditor(props: ChapterEditorProps) {
-  const { chapter, novel, cast, lexicon, showEditorToast, updateChapterMetadata } = props;
-  const saver = useChapterTextSaver(chapter, props.onTextStored);
+  const { chapter, novel, cast, lexicon, showEditorToast, onFieldChange } = props;
+  const { openConfirmation } = useModals();
+  const [conflict, setConflict] = useState<string | null>(null);
+  const savers = useChapterSavers(chapter, {
+    onTextStored: props.onTextStored,
+    onConflict: () => setConflict(CONFLICT_MESSAGE),
+  });
+  const saveState = combinedState([useSaveState(savers.text), useSaveState(savers.fields), useSaveState(savers.notebook)]);
+  const [leaving, setLeaving] = useState(false);
   const words = useMemo(() => lexicon.map((entry) => entry.word), [lexicon]);
   const [wordCount] = useState(createWordCountStore);
   const [panel, setPanel] = useState<EditorPanel | null>(null);
@@ -65,7 +79,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
       const { doc, schema } = changed.state;
       const count = countDocumentWords(doc);
       wordCount.set(count);
-      saver.change(() => getHTMLFromFragment(doc.content, schema), count);
+      savers.text.change({ html: () => getHTMLFromFragment(doc.content, schema), wordCount: count });
     },
   });
 
@@ -101,9 +115,36 @@ export function ChapterEditor(props: ChapterEditorProps) {
     setZen(false);
   };
 
+  /** Stores the field at once, beside setting it in the open chapter. */
+  const updateChapterMetadata: UpdateChapterMetadata = (field, value) => {
+    onFieldChange(field, value);
+    savers.fields.change({ [field]: value });
+  };
+
+  // Leaving stores what is pending first; what cannot be stored is only
+  // dropped when the writer says so.
   const finish = async () => {
-    await saver.flush();
-    props.onClose();
+    if (leaving) return;
+    setLeaving(true);
+    const stored = await flushChapterSavers(savers);
+    setLeaving(false);
+    if (stored) {
+      props.onClose();
+      return;
+    }
+    openConfirmation({
+      type: 'warning',
+      title: 'Cambios sin guardar',
+      message: `No se pudieron guardar tus últimos cambios (${
+        savers.text.state.error ?? savers.fields.state.error ?? savers.notebook.state.error ?? 'error desconocido'
+      }). Si sales ahora, se perderán; si sigues editando, volveremos a intentarlo.`,
+      confirmText: 'Descartar y salir',
+      cancelText: 'Seguir editando',
+      onConfirm: () => {
+        discardChapterSavers(savers);
+        props.onClose();
+      },
+    });
   };
   const back = async () => {
     await setWindowFullscreen(false).catch(() => undefined);
@@ -139,7 +180,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
             >
               <Settings2 size={17} />
             </button>
-            <button type="button" className="button button-primary button-small" onClick={() => void finish()}>
+            <button type="button" className="button button-primary button-small" disabled={leaving} onClick={() => void finish()}>
               <CheckCircle2 size={15} aria-hidden /> Finalizar Edición
             </button>
           </div>
@@ -161,8 +202,11 @@ export function ChapterEditor(props: ChapterEditorProps) {
               onTogglePanel={togglePanel}
               onToggleFocus={() => setFocusMode((on) => !on)}
               onAddToLexicon={props.onAddLexiconWord}
+              saveState={saveState}
             />
           ) : null}
+          <SaveFailureNotice error={saveState.error} />
+          <SaveMessage message={conflict} onClose={() => setConflict(null)} />
           <div className="editor-work">
             <div className="editor-scroll">
               <div className="editor-page">
@@ -174,7 +218,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
                 <EditorContent editor={editor} className="manuscript-frame" />
               </div>
             </div>
-            {panel === 'notebook' ? <NotebookPanel chapter={chapter} onClose={() => setPanel(null)} /> : null}
+            {panel === 'notebook' ? <NotebookPanel chapter={chapter} saver={savers.notebook} onClose={() => setPanel(null)} /> : null}
             {panel === 'history' ? <VersionHistoryPanel chapterId={chapter.id} editor={editor} onClose={() => setPanel(null)} /> : null}
             {panel === 'cast' ? <QuickReferencePanel cast={cast} onClose={() => setPanel(null)} /> : null}
           </div>

@@ -7,7 +7,6 @@ import {
   AlignRight,
   BookPlus,
   Bold,
-  Check,
   Focus,
   Heading1,
   Heading2,
@@ -21,6 +20,8 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import type { ReactNode } from 'react';
+import type { SaveState } from '../saving/saver';
+import { SaveIndicator } from '../saving/SaveStatus';
 import { ELLIPSIS, EM_DASH, insertLatinQuotes, insertTypography, selectedText } from './typography';
 
 export type EditorPanel = 'notebook' | 'history' | 'cast';
@@ -83,9 +84,11 @@ interface EditorToolbarProps {
   onTogglePanel(panel: EditorPanel): void;
   onToggleFocus(): void;
   onAddToLexicon(word: string): void;
+  /** What the indicator at the end of the bar tells. */
+  saveState: SaveState;
 }
 
-export function EditorToolbar({ editor, panel, focusMode, onTogglePanel, onToggleFocus, onAddToLexicon }: EditorToolbarProps) {
+export function EditorToolbar({ editor, panel, focusMode, onTogglePanel, onToggleFocus, onAddToLexicon, saveState }: EditorToolbarProps) {
   // Only the active states re-render the bar, not every keystroke.
   const active = useEditorState({
     editor,
@@ -152,9 +155,7 @@ export function EditorToolbar({ editor, panel, focusMode, onTogglePanel, onToggl
         <Tool title="Referencia Rápida" active={panel === 'cast'} onClick={() => onTogglePanel('cast')}>
           <Users size={16} />
         </Tool>
-        <span className="saved-indicator">
-          <Check size={13} aria-hidden /> Guardado
-        </span>
+        <SaveIndicator state={saveState} />
       </div>
     </div>
   );

@@ -1,37 +1,46 @@
 import { useEffect, useState } from 'react';
-import { loadNotebook, scratchpadOf, storeNotebookMetadata, storeNotebookSummary, type Chapter, type Notebook } from '../chapters';
+import { loadNotebook, scratchpadOf, type Chapter, type Notebook, type NotebookChanges } from '../chapters';
+import type { Saver } from '../saving/saver';
 import { PanelFrame } from './PanelFrame';
+
+interface NotebookPanelProps {
+  chapter: Pick<Chapter, 'id' | 'novel_id'>;
+  /** The editor's notebook saver: it outlives the panel, so closing it loses nothing. */
+  saver: Saver<NotebookChanges>;
+  onClose(): void;
+}
 
 /**
  * "Cuaderno": the chapter's outline and scratchpad. It keeps its own copy,
- * read when the chapter opens; each keystroke is stored at once.
+ * read when the panel opens; each keystroke is stored at once.
  */
-export function NotebookPanel({ chapter, onClose }: { chapter: Pick<Chapter, 'id' | 'novel_id'>; onClose(): void }) {
+export function NotebookPanel({ chapter, saver, onClose }: NotebookPanelProps) {
   const [notebook, setNotebook] = useState<Notebook | null>(null);
 
   const { id, novel_id } = chapter;
   useEffect(() => {
     let active = true;
     loadNotebook({ id, novel_id }).then(
-      (loaded) => active && setNotebook(loaded),
+      // Changes not stored yet are newer than what the database holds.
+      (loaded) => active && setNotebook({ ...loaded, ...saver.unsavedValue }),
       (error: unknown) => console.error('Error loading notebook:', error),
     );
     return () => {
       active = false;
     };
-  }, [id, novel_id]);
+  }, [id, novel_id, saver]);
 
   const changeSummary = (summary: string) => {
     if (!notebook) return;
     setNotebook({ ...notebook, summary });
-    storeNotebookSummary(chapter, summary).catch((error: unknown) => console.error('Error saving outline:', error));
+    saver.change({ summary });
   };
 
   const changeScratchpad = (scratchpad: string) => {
     if (!notebook) return;
     const metadata = { ...notebook.metadata, scratchpad };
     setNotebook({ ...notebook, metadata });
-    storeNotebookMetadata(chapter, metadata).catch((error: unknown) => console.error('Error saving scratchpad:', error));
+    saver.change({ metadata });
   };
 
   return (

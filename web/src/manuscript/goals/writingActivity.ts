@@ -11,18 +11,28 @@ import {
   type StreakState,
 } from './streak';
 
+/**
+ * The statement adding words written now to today's row, for callers that
+ * store it together with other writes. One statement, so concurrent first
+ * writes of a day meet on the unique date.
+ */
+export function writingActivityStatement(words: number): { query: string; values: unknown[] } {
+  if (!isWordGain(words)) throw new RangeError(`Not a word gain: ${words}`);
+  return {
+    query: `INSERT INTO writing_stats (date, words_count, goal)
+     VALUES ($1, $2, COALESCE((SELECT daily_goal FROM settings WHERE id = 1), 1000))
+     ON CONFLICT(date) DO UPDATE SET words_count = words_count + $2`,
+    values: [dayKey(), words],
+  };
+}
+
 /** Adds words written now to today's row; words are never taken away. */
 export async function trackWritingActivity(words: number): Promise<void> {
   if (!isWordGain(words)) return;
   const db = await getDb();
   if (!db) return mockStorage.updateDailyWriting(words);
-  // One statement, so concurrent first writes of a day meet on the unique date.
-  await db.execute(
-    `INSERT INTO writing_stats (date, words_count, goal)
-     VALUES ($1, $2, COALESCE((SELECT daily_goal FROM settings WHERE id = 1), 1000))
-     ON CONFLICT(date) DO UPDATE SET words_count = words_count + $2`,
-    [dayKey(), words],
-  );
+  const { query, values } = writingActivityStatement(words);
+  await db.execute(query, values);
 }
 
 /** Reports the goal reached once per day and moves the streak on that call. */

@@ -20,7 +20,6 @@ import {
   loadChapters,
   numberedChapterTitle,
   setChapterStatus,
-  updateChapterField,
   type Chapter,
 } from '../chapters';
 import { ChaptersTab, type ChapterExportFormat, type ChapterView } from './ChaptersTab';
@@ -149,21 +148,18 @@ export function WorkspaceScreen() {
     void addChapter(numberedChapterTitle(chapters.length), chapters.length);
   }, [chaptersLoaded, wantsNewChapter, location.key, params, setParams, addChapter, chapters.length]);
 
-  const updateChapterMetadata: UpdateChapterMetadata = (field, value) => {
+  // The editor stores the field; the open chapter shows it at once.
+  const setOpenChapterField: UpdateChapterMetadata = (field, value) => {
     const current = openChapterRef.current;
-    if (!current) return;
-    const next = { ...current, [field]: value };
-    showChapter(next);
-    updateChapterField(next, field).catch(logFailure('Error updating chapter:'));
+    if (current) showChapter({ ...current, [field]: value });
   };
 
   const textStored = useCallback(
-    (html: string, wordCount: number) => {
+    (html: string, wordCount: number, revision: number) => {
       const current = openChapterRef.current;
-      if (current) showChapter({ ...current, content: html, word_count: wordCount });
-      setChapters((list) =>
-        list.map((chapter) => (chapter.id === current?.id ? { ...chapter, content: html, word_count: wordCount } : chapter)),
-      );
+      const stored = { content: html, word_count: wordCount, revision };
+      if (current) showChapter({ ...current, ...stored });
+      setChapters((list) => list.map((chapter) => (chapter.id === current?.id ? { ...chapter, ...stored } : chapter)));
     },
     [showChapter],
   );
@@ -322,7 +318,7 @@ export function WorkspaceScreen() {
           onAddLexiconWord={(word) => void addWord(word)}
           onDeleteLexiconEntry={deleteWord}
           showEditorToast={editorToast.show}
-          updateChapterMetadata={updateChapterMetadata}
+          onFieldChange={setOpenChapterField}
           onTextStored={textStored}
           onClose={closeEditor}
         />

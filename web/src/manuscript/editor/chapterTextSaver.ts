@@ -1,0 +1,69 @@
+import type { StoredText, TextSave } from '../chapters';
+import type { GoalCheck } from '../goals/streak';
+import { Saver } from '../saving/saver';
+
+export const SAVE_DELAY_MS = 1000;
+
+/**
+ * The HTML of the last change, or how to produce it: serialising a long
+ * chapter on every keystroke would cost more than the keystroke itself, so
+ * the editor hands over its (immutable) document and the text is written
+ * out only when a save runs.
+ */
+export type ChapterHtml = string | (() => string);
+
+export interface ChapterText {
+  html: ChapterHtml;
+  wordCount: number;
+}
+
+export interface ChapterTextSteps {
+  /** Stores text, count and words written together (chapters.storeChapterText). */
+  storeText(save: TextSave): Promise<StoredText>;
+  checkGoalReached(): Promise<GoalCheck>;
+  onGoalReached(streak: number): void;
+  /** The text is stored: the screen updates its copies of the chapter. */
+  onStored(html: string, wordCount: number, stored: StoredText): void;
+}
+
+export function goalReachedMessage(streak: number): string {
+  return `¡Bravo! Objetivo diario alcanzado. Racha de ${streak} días.`;
+}
+
+/**
+ * The chapter's text save: each change restarts the one-second pause and
+ * only the last change before it is written. Words count as written when the
+ * new count exceeds the count last stored, so deleting takes nothing away and
+ * retyping counts again; they are stored with the text, so a failed save
+ * counts nothing and its retry counts them once.
+ */
+export function chapterTextSaver(
+  chapter: { word_count?: number | null; revision?: number | null },
+  steps: ChapterTextSteps,
+  delay = SAVE_DELAY_MS,
+): Saver<ChapterText> {
+  let storedWords = chapter.word_count ?? 0;
+  let revision = chapter.revision ?? 0;
+  return new Saver<ChapterText>({
+    delay,
+    async write({ html: source, wordCount }) {
+      const html = typeof source === 'string' ? source : source();
+      const wordsWritten = Math.max(wordCount - storedWords, 0);
+      const stored = await steps.storeText({ html, wordCount, wordsWritten, revision });
+      storedWords = wordCount;
+      revision = stored.revision;
+      steps.onStored(html, wordCount, stored);
+      if (wordsWritten > 0) await announceGoal(steps);
+    },
+  });
+}
+
+async function announceGoal(steps: ChapterTextSteps): Promise<void> {
+  try {
+    const goal = await steps.checkGoalReached();
+    if (goal.reached) steps.onGoalReached(goal.streak);
+  } catch (error) {
+    // The words are stored; only the goal's message may be missed today.
+    console.error('Error checking the daily goal:', error);
+  }
+}

@@ -1,0 +1,90 @@
+import { useEffect, useRef, useState } from 'react';
+import { useModals } from '../../ui/services/ModalProvider';
+import {
+  storeChapterFields,
+  storeChapterText,
+  storeNotebook,
+  type Chapter,
+  type ChapterFieldChanges,
+  type NotebookChanges,
+} from '../chapters';
+import { checkGoalReached } from '../goals/writingActivity';
+import { Saver } from '../saving/saver';
+import { chapterTextSaver, goalReachedMessage, type ChapterText } from './chapterTextSaver';
+
+export interface ChapterSavers {
+  text: Saver<ChapterText>;
+  fields: Saver<ChapterFieldChanges>;
+  notebook: Saver<NotebookChanges>;
+}
+
+export interface ChapterSaverEvents {
+  /** The text is stored; `revision` is the chapter's revision now. */
+  onTextStored(html: string, wordCount: number, revision: number): void;
+  /** A text save found another writer's text and kept it as a snapshot. */
+  onConflict(): void;
+}
+
+const LEFT_UNSAVED = 'No se pudieron guardar tus últimos cambios del capítulo. Seguiremos intentándolo mientras la aplicación esté abierta.';
+
+function mergeChanges<T extends object>(older: T, newer: T): T {
+  return { ...older, ...newer };
+}
+
+/** Sends everything unsaved now; true when all of it is stored. */
+export async function flushChapterSavers(savers: ChapterSavers): Promise<boolean> {
+  const results = await Promise.all([savers.text.flush(), savers.fields.flush(), savers.notebook.flush()]);
+  return results.every(Boolean);
+}
+
+export function discardChapterSavers(savers: ChapterSavers): void {
+  savers.text.discard();
+  savers.fields.discard();
+  savers.notebook.discard();
+}
+
+/**
+ * The open chapter's savers: its text, its detail fields and its notebook.
+ * When the editor goes away by any other path than its own buttons (the
+ * screen is left), what is pending is sent at once, and a failed write keeps
+ * trying after the editor is gone.
+ */
+export function useChapterSavers(
+  chapter: Pick<Chapter, 'id' | 'novel_id' | 'word_count' | 'revision'>,
+  events: ChapterSaverEvents,
+): ChapterSavers {
+  const { showToast } = useModals();
+  const eventsRef = useRef(events);
+  useEffect(() => {
+    eventsRef.current = events;
+  }, [events]);
+
+  const [savers] = useState<ChapterSavers>(() => {
+    const row = { id: chapter.id, novel_id: chapter.novel_id };
+    return {
+      text: chapterTextSaver(chapter, {
+        storeText: (save) => storeChapterText(row, save),
+        checkGoalReached,
+        onGoalReached: (streak) => showToast(goalReachedMessage(streak), 'success'),
+        onStored: (html, wordCount, stored) => {
+          eventsRef.current.onTextStored(html, wordCount, stored.revision);
+          if (stored.conflict) eventsRef.current.onConflict();
+        },
+      }),
+      fields: new Saver<ChapterFieldChanges>({ write: (changes) => storeChapterFields(row, changes), merge: mergeChanges }),
+      notebook: new Saver<NotebookChanges>({ write: (changes) => storeNotebook(row, changes), merge: mergeChanges }),
+    };
+  });
+
+  // Leaving the screen some other way (the history's back): the writer is
+  // told when the text did not make it; the tries go on in the background.
+  useEffect(
+    () => () => {
+      void flushChapterSavers(savers).then((stored) => {
+        if (!stored) showToast(LEFT_UNSAVED, 'warning');
+      });
+    },
+    [savers, showToast],
+  );
+  return savers;
+}
