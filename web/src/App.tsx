@@ -5,6 +5,7 @@ import { DashboardScreen } from './manuscript/DashboardScreen';
 import { LibraryScreen } from './manuscript/LibraryScreen';
 import { WorkspaceScreen } from './manuscript/workspace/WorkspaceScreen';
 import { KeyboardGuard } from './ui/KeyboardGuard';
+import { StartupGate } from './ui/StartupFailure';
 import {
   NovelOverviewPlaceholder,
   SettingsPlaceholder,
@@ -49,7 +50,9 @@ export function App() {
   return (
     <BrowserRouter>
       <AppServices>
-        <AppRoutes />
+        <StartupGate>
+          <AppRoutes />
+        </StartupGate>
       </AppServices>
     </BrowserRouter>
   );
