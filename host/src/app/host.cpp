@@ -33,7 +33,7 @@ void register_services(AppBuilder& builder) {
         return std::make_unique<UpdaterService>(c.config.updater, c.resources);
       })
       .plugin([](const HostContext& c) { return std::make_unique<SqlService>(c.dirs); })
-      .plugin([](const HostContext&) { return std::make_unique<FileService>(); })
+      .plugin([](const HostContext& c) { return std::make_unique<FileService>(c.dirs); })
       .plugin([](const HostContext& c) { return std::make_unique<CredentialsService>(c.credentials); });
 }
 
