@@ -188,10 +188,11 @@ class App {
 
 /**
  * Starts the app with a fresh HOME. `prepareHome(dirs)` runs before the app
- * starts, for tests that need files or desktop settings in place. Unless
- * `waitForLoad` is false, returns once the start page has loaded.
+ * starts, for tests that need files or desktop settings in place; `env` adds
+ * to or overrides the app's environment. Unless `waitForLoad` is false,
+ * returns once the start page has loaded.
  */
-export async function launchApp({ prepareHome, waitForLoad = true } = {}) {
+export async function launchApp({ prepareHome, waitForLoad = true, env = {} } = {}) {
   const binary = appBinary();
   const dirs = createHome();
   let display;
@@ -200,7 +201,7 @@ export async function launchApp({ prepareHome, waitForLoad = true } = {}) {
     await prepareHome?.(dirs);
     display = await acquireDisplay();
     if (display.pid) running.add(display.pid);
-    webdriver = await startDriver(appEnvironment(dirs, display.display));
+    webdriver = await startDriver({ ...appEnvironment(dirs, display.display), ...env });
 
     // The driver spawns the app when it receives the new-session request.
     const timing = { sessionRequestedAt: Date.now() };

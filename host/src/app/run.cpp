@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "app/host.h"
+#include "core/error.h"
+#include "paths/instance_lock.h"
 
 namespace qm {
 namespace {
@@ -13,6 +15,7 @@ namespace {
 constexpr std::size_t kConfigStackSize = std::size_t{8} * 1024 * 1024;
 constexpr std::size_t kCommandWorkers = 4;
 constexpr int kFatalStatus = 101;
+constexpr int kAlreadyOpenStatus = 1;
 
 [[noreturn]] void fatal(const std::string& message) {
   std::cerr << message << '\n';
@@ -51,6 +54,40 @@ AppConfig build_config_on_thread() {
   return std::move(*result.config);
 }
 
+// One process per library. The holder of the library's lock answers later
+// launches; a later launch asks it to bring its window forward and ends.
+// Returns the exit status when this launch is to end here; `lock` is the
+// library's lock, which the caller holds for the rest of the run.
+std::optional<int> settle_instance(platform::Platform& platform, const Identity& identity, const Dirs& dirs,
+                                   std::optional<InstanceLock>& lock) {
+  std::filesystem::path folder;
+  try {
+    folder = dirs.app_config();
+  } catch (const CommandError& e) {
+    std::cerr << "Quillmere cannot make sure it runs only once on this library: " << e.what() << '\n';
+    return std::nullopt;
+  }
+  const std::string id = library_instance_id(identity.identifier, folder);
+  switch (lock.emplace(folder / "quillmere.lock").state()) {
+    case InstanceLock::State::Held:
+      platform.serve_instance(id);
+      return std::nullopt;
+    case InstanceLock::State::HeldElsewhere:
+      if (platform.raise_instance(id)) return 0;
+      std::cerr << "Quillmere is already open on this library (" << folder.string()
+                << ") in another process, and its window cannot be brought to the front from here "
+                   "(no session bus reaches it). Switch to that window, or close it before starting "
+                   "Quillmere again.\n";
+      return kAlreadyOpenStatus;
+    case InstanceLock::State::Unavailable:
+      std::cerr << "Quillmere cannot make sure it runs only once on this library: " << lock->problem() << '\n';
+      if (platform.raise_instance(id)) return 0;
+      platform.serve_instance(id);
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -68,6 +105,10 @@ int run(int argc, char** argv) {
   if (!platform) fatal("running the application failed: no display to open the window on");
 
   const Dirs dirs(config.identity.identifier);
+  // Before anything, the database above all, is opened.
+  std::optional<InstanceLock> lock;
+  if (const auto status = settle_instance(*platform, config.identity, dirs, lock)) return *status;
+
   ResourceTable resources;
   const Bundle bundle(config.bundle);
   const auto credentials = platform::create_secret_service_store(config.identity.identifier);

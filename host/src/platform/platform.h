@@ -64,6 +64,13 @@ class Platform : public WindowControl, public Desktop {
   // Opens the main window on the bundle and runs the event loop until it closes.
   // Returns an error text when the window or web view cannot be created.
   virtual std::string run(const AppConfig& config, const Bundle& bundle, BridgeHandler bridge) = 0;
+
+  // One process per library, through the desktop's message bus. The process
+  // that has the library calls `serve_instance`: a later launch of the same
+  // `instance_id` then brings its window to the front. A later launch calls
+  // `raise_instance`, false when no process serving that id can be reached.
+  virtual void serve_instance(const std::string& instance_id) = 0;
+  virtual bool raise_instance(const std::string& instance_id) = 0;
 };
 
 struct PlatformOptions {

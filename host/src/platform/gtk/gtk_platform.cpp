@@ -1,5 +1,6 @@
 // The GTK 3 + WebKitGTK 4.1 backend: the main window, its web view, the
 // bundle scheme, the bridge's message handler and downloads.
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -15,6 +16,7 @@
 #include "paths/downloads.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/main_thread.h"
+#include "platform/gtk/single_instance.h"
 #include "platform/platform.h"
 
 namespace qm::platform {
@@ -108,10 +110,26 @@ class GtkPlatform final : public Platform {
     post_to_main([code] { std::exit(code); });  // NOLINT(concurrency-mt-unsafe): on the main loop
   }
 
+  void serve_instance(const std::string& instance_id) override {
+    instance_.serve(instance_id, [this] { present(); });
+  }
+  bool raise_instance(const std::string& instance_id) override { return BusInstance::raise(instance_id); }
+
  private:
   GtkWindow* require_window() const {
     if (window_ == nullptr) throw CommandError("the main window is not open");
     return GTK_WINDOW(window_);
+  }
+
+  // Another launch of this library: the window comes to the front. With the
+  // X server's current time, as a request older than the last input may be
+  // ignored.
+  void present() const {
+    if (window_ == nullptr) return;
+    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    const guint32 time = gdk_window != nullptr && GDK_IS_X11_WINDOW(gdk_window) ? gdk_x11_get_server_time(gdk_window)
+                                                                                 : GDK_CURRENT_TIME;
+    gtk_window_present_with_time(GTK_WINDOW(window_), time);
   }
 
   Json query_on_main(const std::string& what) const;
@@ -136,6 +154,7 @@ class GtkPlatform final : public Platform {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   Dirs dirs_{""};
+  BusInstance instance_;
 };
 
 Json GtkPlatform::query_on_main(const std::string& what) const {
