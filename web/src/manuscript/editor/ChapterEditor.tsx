@@ -20,6 +20,7 @@ import { chapterExtensions } from './extensions';
 import { LexiconHighlight, setLexiconWords } from './lexiconExtension';
 import { NotebookPanel } from './NotebookPanel';
 import { QuickReferencePanel } from './QuickReferencePanel';
+import { forgetUnsavedText, takeBackUnsavedText } from './unsavedText';
 import { discardChapterSavers, flushChapterSavers, useChapterSavers } from './useChapterSavers';
 import { VersionHistoryPanel } from './VersionHistoryPanel';
 import { countDocumentWords } from './wordCount';
@@ -31,6 +32,8 @@ type SideTab = 'details' | 'ai' | 'lexicon';
 
 const CONFLICT_MESSAGE =
   'Este capítulo se había guardado desde otra ventana mientras escribías. Aquí sigue tu texto, y la otra versión quedó en el Historial de Versiones como «Conflicto de guardado».';
+const TAKEN_BACK_MESSAGE =
+  'Recuperamos el texto que la última vez no se pudo guardar. Ya está de nuevo en el editor y se guardará enseguida.';
 
 export interface ChapterEditorProps {
   chapter: Chapter;
@@ -56,10 +59,13 @@ function editorAttributes(language: string): Record<string, string> {
 export function ChapterEditor(props: ChapterEditorProps) {
   const { chapter, novel, cast, lexicon, showEditorToast, onFieldChange } = props;
   const { openConfirmation } = useModals();
-  const [conflict, setConflict] = useState<string | null>(null);
-  const savers = useChapterSavers(chapter, {
+  // A text that could not be saved last time comes back, based on the
+  // revision it was written on.
+  const [takenBack] = useState(() => takeBackUnsavedText(chapter.id, chapter.content));
+  const [message, setMessage] = useState<string | null>(takenBack ? TAKEN_BACK_MESSAGE : null);
+  const savers = useChapterSavers(takenBack ? { ...chapter, revision: takenBack.revision } : chapter, {
     onTextStored: props.onTextStored,
-    onConflict: () => setConflict(CONFLICT_MESSAGE),
+    onConflict: () => setMessage(CONFLICT_MESSAGE),
   });
   const saveState = combinedState([useSaveState(savers.text), useSaveState(savers.fields), useSaveState(savers.notebook)]);
   const [leaving, setLeaving] = useState(false);
@@ -72,9 +78,13 @@ export function ChapterEditor(props: ChapterEditorProps) {
 
   const editor = useEditor({
     extensions: chapterExtensions([LexiconHighlight.configure({ words })]),
-    content: chapter.content ?? '',
+    content: takenBack?.html ?? chapter.content ?? '',
     editorProps: { attributes: editorAttributes(novel.language) },
-    onCreate: ({ editor: created }) => wordCount.set(countDocumentWords(created.state.doc)),
+    onCreate: ({ editor: created }) => {
+      const count = countDocumentWords(created.state.doc);
+      wordCount.set(count);
+      if (takenBack) savers.text.change({ html: takenBack.html, wordCount: count });
+    },
     onUpdate: ({ editor: changed }) => {
       const { doc, schema } = changed.state;
       const count = countDocumentWords(doc);
@@ -142,6 +152,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
       cancelText: 'Seguir editando',
       onConfirm: () => {
         discardChapterSavers(savers);
+        forgetUnsavedText(chapter.id);
         props.onClose();
       },
     });
@@ -206,7 +217,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
             />
           ) : null}
           <SaveFailureNotice error={saveState.error} />
-          <SaveMessage message={conflict} onClose={() => setConflict(null)} />
+          <SaveMessage message={message} onClose={() => setMessage(null)} />
           <div className="editor-work">
             <div className="editor-scroll">
               <div className="editor-page">

@@ -1,6 +1,7 @@
 import type { StoredText, TextSave } from '../chapters';
 import type { GoalCheck } from '../goals/streak';
 import { Saver } from '../saving/saver';
+import type { UnsavedText } from './unsavedText';
 
 export const SAVE_DELAY_MS = 1000;
 
@@ -24,6 +25,8 @@ export interface ChapterTextSteps {
   onGoalReached(streak: number): void;
   /** The text is stored: the screen updates its copies of the chapter. */
   onStored(html: string, wordCount: number, stored: StoredText): void;
+  /** Keeps a text whose save failed where it outlives the page (unsavedText.ts). */
+  keepUnsaved?(text: UnsavedText): void;
 }
 
 export function goalReachedMessage(streak: number): string {
@@ -44,10 +47,12 @@ export function chapterTextSaver(
 ): Saver<ChapterText> {
   let storedWords = chapter.word_count ?? 0;
   let revision = chapter.revision ?? 0;
+  const serialise = (html: ChapterHtml) => (typeof html === 'string' ? html : html());
   return new Saver<ChapterText>({
     delay,
+    keep: ({ html, wordCount }) => steps.keepUnsaved?.({ html: serialise(html), wordCount, revision }),
     async write({ html: source, wordCount }) {
-      const html = typeof source === 'string' ? source : source();
+      const html = serialise(source);
       const wordsWritten = Math.max(wordCount - storedWords, 0);
       const stored = await steps.storeText({ html, wordCount, wordsWritten, revision });
       storedWords = wordCount;

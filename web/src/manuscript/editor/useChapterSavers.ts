@@ -11,6 +11,7 @@ import {
 import { checkGoalReached } from '../goals/writingActivity';
 import { Saver } from '../saving/saver';
 import { chapterTextSaver, goalReachedMessage, type ChapterText } from './chapterTextSaver';
+import { forgetUnsavedText, keepUnsavedText } from './unsavedText';
 
 export interface ChapterSavers {
   text: Saver<ChapterText>;
@@ -66,7 +67,9 @@ export function useChapterSavers(
         storeText: (save) => storeChapterText(row, save),
         checkGoalReached,
         onGoalReached: (streak) => showToast(goalReachedMessage(streak), 'success'),
+        keepUnsaved: (text) => keepUnsavedText(chapter.id, text),
         onStored: (html, wordCount, stored) => {
+          forgetUnsavedText(chapter.id);
           eventsRef.current.onTextStored(html, wordCount, stored.revision);
           if (stored.conflict) eventsRef.current.onConflict();
         },

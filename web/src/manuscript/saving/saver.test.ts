@@ -132,9 +132,10 @@ describe('a saver', () => {
     expect(await saver.flush()).toBe(true);
   });
 
-  it('asks before the window goes only when a write has failed', async () => {
+  it('asks before the window goes only when a write has failed, and keeps the failed value', async () => {
     const { store, write } = flakyStore<string>();
-    const saver = new Saver({ write, delay: 1000 });
+    const kept: string[] = [];
+    const saver = new Saver({ write, delay: 1000, keep: (value: string) => kept.push(value) });
     const leave = () => {
       const event = new Event('beforeunload', { cancelable: true });
       window.dispatchEvent(event);
@@ -148,7 +149,9 @@ describe('a saver', () => {
     store.failing = 'disk I/O error';
     saver.change('fallido');
     await vi.advanceTimersByTimeAsync(1000);
+    saver.change('fallido y más');
     expect(leave()).toBe(true);
+    expect(kept).toEqual(['fallido', 'fallido y más']);
     saver.discard();
   });
 });

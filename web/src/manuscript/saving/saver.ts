@@ -22,6 +22,11 @@ export interface SaverOptions<T> {
   delay?: number;
   /** A newer change on top of an unsaved one. By default the newer replaces it. */
   merge?(older: T, newer: T): T;
+  /**
+   * Puts an unsaved value somewhere that outlives the page, at once: called
+   * when a write fails and when the page goes with a failed value unsaved.
+   */
+  keep?(value: T): void;
 }
 
 const FIRST_RETRY_MS = 1000;
@@ -50,6 +55,7 @@ export function saveFailureReason(error: unknown): string {
 interface Unsaved {
   readonly state: SaveState;
   flush(): Promise<boolean>;
+  keepUnsaved(): void;
 }
 const unsaved = new Set<Unsaved>();
 
@@ -73,8 +79,12 @@ function guardPageLeaving(): void {
   window.addEventListener('beforeunload', (event) => {
     if (unsaved.size === 0) return;
     const failed = anySaveFailed();
+    if (failed) for (const saver of unsaved) saver.keepUnsaved();
     void flushAllSavers();
-    if (failed) event.preventDefault();
+    if (!failed) return;
+    // WebKit asks only for a returnValue; other engines for preventDefault.
+    event.preventDefault();
+    event.returnValue = 'Hay cambios sin guardar.';
   });
   window.addEventListener('pagehide', () => void flushAllSavers());
 }
@@ -140,6 +150,12 @@ export class Saver<T> {
     }
   }
 
+  /** Keeps a value whose write failed where it outlives the page (see `keep`). */
+  keepUnsaved(): void {
+    const value = this.unsavedValue;
+    if (value !== null && this.current.error !== null) this.options.keep?.(value);
+  }
+
   /** Forgets the unsaved value: the writer chose to drop it. */
   discard(): void {
     this.cancelTimer();
@@ -192,6 +208,7 @@ export class Saver<T> {
         this.failures += 1;
         this.schedule(retryDelay(this.failures));
         this.publish({ error: saveFailureReason(error) });
+        this.keepUnsaved();
         return false;
       }
       this.writing = null;

@@ -72,6 +72,34 @@ describe.skipIf(!harnessAvailable)('saving on the screens when the database refu
     expect(row).toEqual({ content: '<p>texto que no se pierde</p>', word_count: 5, location: 'Faro' });
   });
 
+  it('takes back a text that could not be saved when its chapter opens again', async () => {
+    const { lastInsertId: chapterId } = await db.execute(
+      "INSERT INTO chapters (novel_id, title, content, order_index, characters, metadata) VALUES ($1, 'Uno', '<p>antes</p>', 1, '[]', '{}')",
+      [novelId],
+    );
+    await db.execute("CREATE TRIGGER refuse_text BEFORE UPDATE OF content ON chapters BEGIN SELECT RAISE(ABORT, 'capítulo cerrado'); END");
+    renderApp(`/novelas/editor?id=${novelId}`);
+    fireEvent.click(await screen.findByText('Escribir'));
+    await screen.findByTestId('chapter-editor');
+    act(() => {
+      manuscriptEditor().commands.setContent('<p>después de todo</p>', { emitUpdate: true });
+    });
+    await waitFor(() => expect(screen.getByTestId('save-indicator').textContent).toBe('Sin guardar'), WAIT);
+    // The window goes without the writer's say (the engine did not ask).
+    cleanup();
+
+    renderApp(`/novelas/editor?id=${novelId}`);
+    fireEvent.click(await screen.findByText('Escribir'));
+    await screen.findByTestId('chapter-editor');
+    expect(manuscriptEditor().getText()).toBe('después de todo');
+    expect(screen.getByTestId('save-message').textContent).toContain('Recuperamos el texto');
+    await db.execute('DROP TRIGGER refuse_text');
+    await waitFor(() => expect(screen.getByTestId('save-indicator').textContent).toBe('Guardado'), WAIT);
+    const [row] = await db.select('SELECT content, word_count FROM chapters WHERE id = $1', [chapterId]);
+    expect(row).toEqual({ content: '<p>después de todo</p>', word_count: 3 });
+    expect(localStorage.length).toBe(0);
+  });
+
   it('keeps a quick note in its form with the reason until it is stored', async () => {
     await db.execute("CREATE TRIGGER refuse_notes BEFORE INSERT ON notes BEGIN SELECT RAISE(ABORT, 'notas en pausa'); END");
     render(<NotesPanel novelId={novelId} novelTitle="La Torre" />);
