@@ -147,6 +147,8 @@ class GtkPlatform final : public Platform {
   int in_flight_ = 0;
   gint64 last_message_us_ = 0;
   bool closing_ = false;
+  // The page asked the writer whether to leave (its beforeunload question).
+  bool page_asking_ = false;
   const Bundle* bundle_ = nullptr;
   BridgeHandler bridge_;
   std::string token_ = random_token();
@@ -349,13 +351,15 @@ void GtkPlatform::close_gracefully() {
     return;
   }
   closing_ = true;
+  page_asking_ = false;
   webkit_web_view_try_close(view_);
-  // A page that does not answer (a hung web process) must not keep the window.
+  // A page that does not answer (a hung web process) must not keep the window;
+  // a page that asked the writer has answered, and the writer decides.
   g_timeout_add_seconds(
       3,
       +[](gpointer self) -> gboolean {
         auto* platform = static_cast<GtkPlatform*>(self);
-        if (platform->window_ != nullptr) gtk_widget_destroy(platform->window_);
+        if (platform->window_ != nullptr && !platform->page_asking_) gtk_widget_destroy(platform->window_);
         return G_SOURCE_REMOVE;
       },
       this);
@@ -464,6 +468,19 @@ std::string GtkPlatform::run(const AppConfig& config, const Bundle& bundle, Brid
   g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                      static_cast<GtkPlatform*>(self)->close_gracefully();
                      return TRUE;
+                   }),
+                   this);
+  // A page with text it could not store asks before it goes. Leaving closes
+  // the page (the signal below); staying keeps the window, and the next click
+  // asks again instead of closing at once.
+  g_signal_connect(view_, "script-dialog",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) -> gboolean {
+                     if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+                       auto* platform = static_cast<GtkPlatform*>(self);
+                       platform->page_asking_ = true;
+                       platform->closing_ = false;
+                     }
+                     return FALSE;
                    }),
                    this);
   g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
