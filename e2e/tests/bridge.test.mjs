@@ -1,12 +1,14 @@
 // The command bridge's gatekeeping, seen from pages: commands that are not
 // granted, files outside the Documents folder, addresses outside the open
-// scope, and pages that are not the app's own.
+// scope, and pages and frames that are not the app's own.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { By } from 'selenium-webdriver';
 import { APP_URL, launchApp } from '../lib/app.mjs';
+import { waitFor } from '../lib/processes.mjs';
 
 describe('the command bridge', () => {
   let app;
@@ -34,6 +36,8 @@ describe('the command bridge', () => {
       'an unknown command': ['plugin:nothing|here', {}],
       'an unknown service command': ['plugin:fs|remove', { path: path.join(app.documents, 'chapters', 'one.txt') }],
       'a file address for the browser': ['plugin:shell|open', { path: 'file:///etc/passwd' }],
+      'an address with a line break': ['plugin:shell|open', { path: 'https://evil.example/\nfile:///etc/passwd' }],
+      'a mail that attaches a file': ['plugin:shell|open', { path: 'mailto:a@example.com?attach=/etc/passwd' }],
     };
     for (const [what, [command, args]] of Object.entries(refused)) {
       const answer = await app.invoke(command, args);
@@ -65,64 +69,86 @@ describe('the command bridge', () => {
       });
       await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 
-      // A message exactly as the app's bridge sends it, to replay elsewhere:
-      // if the host trusted whatever the message carries, the replay would work.
+      // A message exactly as the app's bridge hands it on, to replay elsewhere.
       genuineMessage = await app.driver.executeAsyncScript(`
         const done = arguments[0];
-        const handler = window.webkit.messageHandlers.quillmere;
-        const send = handler.postMessage;
         let sent = null;
-        // The page sends its own commands meanwhile: keep only ours.
-        handler.postMessage = function (text) {
-          if (JSON.parse(text).cmd === 'plugin:app|version') sent = text;
-          return send.call(this, text);
+        const keep = (event) => {
+          // The page sends its own commands meanwhile: keep only ours.
+          if (JSON.parse(event.detail).cmd === 'plugin:app|version') sent = event.detail;
         };
-        window.__QUILLMERE__.invoke('plugin:app|version').then(
-          () => { delete handler.postMessage; done(sent); },
-          (error) => { delete handler.postMessage; done(null); });`);
-      assert.equal(typeof genuineMessage, 'string', 'the bridge sends its messages as text');
+        document.addEventListener('quillmere:request', keep);
+        window.__QUILLMERE__.invoke('plugin:app|version').finally(() => {
+          document.removeEventListener('quillmere:request', keep);
+          done(sent);
+        });`);
+      assert.equal(typeof genuineMessage, 'string', 'the bridge hands its messages on as text');
     });
     after(async () => {
       server?.close();
       await app.openStartPage();
     });
 
-    // Posts raw messages to the host from the current page and returns the
-    // parsed answers, or null when the page has no route to the host at all.
-    const postFromPage = (messages) =>
+    // Hands raw messages on from the current page, as the bridge would, and
+    // returns the answers that come back within a second (or none).
+    const replay = (messages) =>
       app.driver.executeAsyncScript(
         `const [messages, done] = arguments;
-         const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quillmere;
-         if (!handler) return done(null);
-         Promise.all(messages.map((message) => handler.postMessage(message)))
-           .then((answers) => done(answers.map((answer) => JSON.parse(answer))),
-                 (error) => done(messages.map(() => ({ ok: false, error: String(error) }))));`,
+         const answers = [];
+         document.addEventListener('quillmere:answer', (event) => answers.push(JSON.parse(event.detail)));
+         for (const message of messages) {
+           document.dispatchEvent(new CustomEvent('quillmere:request', { detail: message }));
+         }
+         setTimeout(() => done(answers), 1000);`,
         messages,
       );
+    const handlerIn = 'return typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quillmere)';
 
-    test('the captured message is accepted from the app itself', async () => {
-      const [answer] = await postFromPage([genuineMessage]);
-      assert.deepEqual(answer, { ok: true, result: '1.0.0' });
+    test('the app page answers the captured message, yet has no handler of its own to post to', async () => {
+      const { id } = JSON.parse(genuineMessage);
+      // The page's own commands are answered meanwhile, too.
+      const answers = (await replay([genuineMessage])).filter((answer) => answer.id === id);
+      assert.deepEqual(answers, [{ id, ok: true, result: '1.0.0' }]);
+      assert.equal(await app.run(handlerIn), 'undefined');
     });
 
     for (const [where, url] of [
       ['a data: page', () => 'data:text/html,<!doctype html><title>data</title><p>A data page</p>'],
       ['an http page on 127.0.0.1', () => `http://127.0.0.1:${server.address().port}/page.html`],
     ]) {
-      test(`${where} gets no bridge and its messages are refused`, async () => {
+      test(`${where} gets no bridge and no way to the host`, async () => {
         await app.driver.get(url());
         assert.notEqual(await app.driver.getCurrentUrl(), APP_URL);
         assert.equal(await app.run('return typeof window.__QUILLMERE__'), 'undefined');
-
-        const forged = JSON.stringify({ token: 'guess', cmd: 'plugin:app|version', args: '{}', body: null, headers: {} });
-        const answers = await postFromPage([forged, genuineMessage]);
-        if (answers === null) return; // no message handler at all: nothing can reach the host
-        for (const [index, answer] of answers.entries()) {
-          assert.equal(answer.ok, false, `message ${index} is refused: ${JSON.stringify(answer)}`);
-          assert.equal(typeof answer.error, 'string');
-          assert.equal(answer.result, undefined);
-        }
+        assert.equal(await app.run(handlerIn), 'undefined');
+        assert.deepEqual(await replay([genuineMessage]), [], 'nothing relays messages to the host');
       });
     }
+
+    test('iframes of the app page get no bridge and no handler', async () => {
+      await app.openStartPage();
+      await app.run(
+        `for (const [id, src] of arguments[0]) {
+           const frame = document.createElement('iframe');
+           frame.id = id;
+           frame.src = src;
+           document.body.append(frame);
+         }`,
+        [
+          ['remote', `http://127.0.0.1:${server.address().port}/framed.html`],
+          ['own', 'quillmere://localhost/index.html'],
+        ],
+      );
+      for (const id of ['remote', 'own']) {
+        await app.driver.switchTo().frame(await app.driver.findElement(By.id(id)));
+        try {
+          await waitFor(() => app.run('return document.readyState === "complete"'), { message: `frame ${id} to load` });
+          assert.equal(await app.run('return typeof window.__QUILLMERE__'), 'undefined', id);
+          assert.equal(await app.run(handlerIn), 'undefined', id);
+        } finally {
+          await app.driver.switchTo().defaultContent();
+        }
+      }
+    });
   });
 });

@@ -92,17 +92,5 @@ TEST_F(PermissionCheck, LinksInsideDocumentsCannotReachOutside) {
   EXPECT_FALSE(std::filesystem::exists(home_.path() / "planted.txt"));
 }
 
-TEST_F(PermissionCheck, OpenScope) {
-  for (const char* url :
-       {"https://example.com/page", "http://example.com", "mailto:autor@example.com", "tel:5551234"}) {
-    EXPECT_TRUE(call("plugin:shell|open", {{"path", url}}).ok) << url;
-  }
-  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "https://", "ftp://example.com",
-                          "mailto:", "/usr/bin/xterm", "data:text/html,x", " https://example.com"}) {
-    EXPECT_FALSE(call("plugin:shell|open", {{"path", url}}).ok) << url;
-  }
-  EXPECT_EQ(desktop_.opened.size(), 4U);
-}
-
 }  // namespace
 }  // namespace qm

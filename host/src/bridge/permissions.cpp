@@ -1,7 +1,11 @@
 #include "bridge/permissions.h"
 
+#include <glib.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <memory>
 
 #include "bridge/args.h"
 #include "core/error.h"
@@ -37,7 +41,74 @@ std::optional<BaseDir> base_dir_option(const Json& options) {
   return base;
 }
 
+// Invisible or line-breaking characters have no place in an address handed to
+// the desktop: a handler may read them as the end of one argument.
+bool has_hidden_characters(std::string_view text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) == FALSE) return true;
+  for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
+    switch (g_unichar_type(g_utf8_get_char(p))) {
+      case G_UNICODE_CONTROL:
+      case G_UNICODE_FORMAT:
+      case G_UNICODE_SPACE_SEPARATOR:
+      case G_UNICODE_LINE_SEPARATOR:
+      case G_UNICODE_PARAGRAPH_SEPARATOR:
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+// mailto parameters other than these can make a mail program attach files.
+void check_mail_parameters(const char* query) {
+  if (query == nullptr) return;
+  constexpr std::array<std::string_view, 5> kAllowed = {"to", "cc", "bcc", "subject", "body"};
+  const std::string_view text(query);
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('&', start), text.size());
+    const std::string_view pair = text.substr(start, end - start);
+    std::string name = percent_decode(pair.substr(0, pair.find('=')));
+    std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (!pair.empty() && std::ranges::find(kAllowed, name) == kAllowed.end()) {
+      throw CommandError("not allowed to open this address: mail parameter '" + name + "'");
+    }
+    start = end + 1;
+  }
+}
+
 }  // namespace
+
+std::string checked_open_url(std::string_view url) {
+  constexpr std::size_t kMaxLength = 8192;
+  if (url.size() > kMaxLength) throw CommandError("not allowed to open this address: longer than 8 KiB");
+  if (has_hidden_characters(url)) {
+    throw CommandError("not allowed to open this address: control or space characters");
+  }
+  GError* error = nullptr;
+  const std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(
+      g_uri_parse(std::string(url).c_str(), G_URI_FLAGS_ENCODED, &error), &g_uri_unref);
+  if (!uri) {
+    g_clear_error(&error);
+    throw CommandError("not allowed to open this address: not a valid URL");
+  }
+  const std::string scheme = g_uri_get_scheme(uri.get());
+  const char* host = g_uri_get_host(uri.get());
+  const std::string_view path = g_uri_get_path(uri.get());
+  if (scheme == "http" || scheme == "https") {
+    if (host == nullptr || *host == '\0' || has_hidden_characters(percent_decode(host))) {
+      throw CommandError("not allowed to open this address: no valid host");
+    }
+  } else if (scheme == "mailto" || scheme == "tel") {
+    if (host != nullptr || path.empty()) throw CommandError("not allowed to open this address: no recipient");
+    if (scheme == "mailto") check_mail_parameters(g_uri_get_query(uri.get()));
+  } else {
+    throw CommandError("not allowed to open this address: scheme '" + scheme + "'");
+  }
+  const std::unique_ptr<char, decltype(&g_free)> text(g_uri_to_string(uri.get()), &g_free);
+  return text.get();
+}
 
 PermissionSet default_permission_set() {
   PermissionSet set;
@@ -63,7 +134,6 @@ PermissionSet default_permission_set() {
   for (const auto* cmd : {"write_file", "read_file", "exists", "mkdir"}) {
     set.document_scoped.insert(std::string("plugin:fs|") + cmd);
   }
-  set.open_scope = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
   return set;
 }
 
@@ -97,8 +167,7 @@ fs::path resolve_document_path(std::string_view path, std::optional<BaseDir> bas
   return real;
 }
 
-Permissions::Permissions(PermissionSet set, const Dirs& dirs)
-    : set_(std::move(set)), open_scope_(set_.open_scope, std::regex::ECMAScript), dirs_(dirs) {}
+Permissions::Permissions(PermissionSet set, const Dirs& dirs) : set_(std::move(set)), dirs_(dirs) {}
 
 std::optional<fs::path> Permissions::check(const Request& request, const Caller& caller) const {
   if (!set_.granted.contains(request.command)) {
@@ -108,10 +177,7 @@ std::optional<fs::path> Permissions::check(const Request& request, const Caller&
     throw CommandError(request.command + " not allowed: only the application's own pages may call it");
   }
   if (set_.document_scoped.contains(request.command)) return check_file(request);
-  if (request.command == "plugin:shell|open") {
-    const std::string url = args::string(request.args, "path");
-    if (!std::regex_search(url, open_scope_)) throw CommandError("not allowed to open this address");
-  }
+  if (request.command == "plugin:shell|open") (void)checked_open_url(args::string(request.args, "path"));
   return std::nullopt;
 }
 

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -17,13 +16,20 @@ struct PermissionSet {
   std::string origin;                                  // scheme and host of the bundle pages
   std::set<std::string, std::less<>> granted;          // full command names
   std::set<std::string, std::less<>> document_scoped;  // file commands limited to $DOCUMENT/**
-  std::string open_scope;                              // regular expression for plugin:shell|open
 };
 
 PermissionSet default_permission_set();
 
 // True when the page is served from `origin` itself (not a look-alike host).
 bool is_own_page(std::string_view page_url, std::string_view origin);
+
+// The open scope: an address plugin:shell|open may hand to the desktop. Only
+// http and https with a host, mailto (recipients, with no parameter but to,
+// cc, bcc, subject and body: never an attachment) and tel; at most 8 KiB; no
+// control, format or space characters anywhere, the host included once
+// decoded. Answers the address as GLib writes it back, every escape kept as
+// given (nothing is decoded on the way to the desktop); throws CommandError.
+std::string checked_open_url(std::string_view url);
 
 // Resolves a file path against its base folder and checks it lies below Documents.
 // Symbolic links are followed before the check. Throws CommandError when refused.
@@ -42,7 +48,6 @@ class Permissions {
   [[nodiscard]] std::filesystem::path check_file(const Request& request) const;
 
   PermissionSet set_;
-  std::regex open_scope_;
   const Dirs& dirs_;
 };
 

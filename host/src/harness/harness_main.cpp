@@ -1,15 +1,14 @@
-// Answers bridge commands on standard input, one JSON object per line, through
-// the same services and permission checks as the window. Calls count as coming
-// from the main window's own page. Used by the UI layer's tests and benchmarks.
-//
-//   in:  {"id": 1, "cmd": "plugin:sql|select", "args": {...}, "body": "<base64>", "headers": {...}}
-//   out: {"id": 1, "ok": true, "result": ...} | {"id": 1, "ok": true, "bytes": "<base64>"}
-//        | {"id": 1, "ok": false, "error": "..."} | {"channel": 3, "payload": {...}}
+// Answers bridge commands on standard input, one message per line in the
+// bridge's own format (bridge/wire.h, bytes as base64), through the same
+// services and permission checks as the window. Calls count as coming from
+// the main window's own page. Used by the UI layer's tests and benchmarks.
+// Channel messages go out as {"channel": 3, "payload": {...}}.
 #include <iostream>
 #include <mutex>
 #include <string>
 
 #include "app/host.h"
+#include "bridge/wire.h"
 #include "core/error.h"
 
 namespace {
@@ -25,21 +24,9 @@ class HeadlessDesktop final : public qm::platform::WindowControl, public qm::pla
 
 std::mutex output_mutex;
 
-void write_line(const qm::Json& line) {
+void write_line(const std::string& line) {
   const std::lock_guard lock(output_mutex);
-  std::cout << line.dump(-1, ' ', false, qm::Json::error_handler_t::replace) << '\n' << std::flush;
-}
-
-qm::Json answer(const qm::Json& id, const qm::Outcome& outcome) {
-  qm::Json line = {{"id", id}, {"ok", outcome.ok}};
-  if (!outcome.ok) {
-    line["error"] = outcome.error;
-  } else if (const auto* bytes = std::get_if<qm::Bytes>(&outcome.reply)) {
-    line["bytes"] = qm::base64_encode(*bytes);
-  } else {
-    line["result"] = std::get<qm::Json>(outcome.reply);
-  }
-  return line;
+  std::cout << line << '\n' << std::flush;
 }
 
 }  // namespace
@@ -60,29 +47,24 @@ int main() {
 
   const qm::Caller caller{config.window.label, config.permissions.origin + "/index.html"};
   const qm::ChannelSender channels = [](std::uint64_t channel, const qm::Json& payload) {
-    write_line({{"channel", channel}, {"payload", payload}});
+    write_line(qm::Json{{"channel", channel}, {"payload", payload}}.dump(-1, ' ', false,
+                                                                         qm::Json::error_handler_t::replace));
   };
 
   std::string text;
   while (std::getline(std::cin, text)) {
-    const qm::Json message = qm::Json::parse(text, nullptr, false);
-    const qm::Json id = message.is_object() ? message.value("id", qm::Json()) : qm::Json();
-    qm::Request request;
+    qm::wire::Message message;
     try {
-      if (!message.is_object()) throw qm::CommandError("malformed JSON line");
-      request.command = message.at("cmd").get<std::string>();
-      request.args = message.value("args", qm::Json::object());
-      if (message.contains("body")) request.body = qm::base64_decode(message["body"].get<std::string>());
-      const qm::Json headers = message.value("headers", qm::Json::object());
-      for (const auto& [name, value] : headers.items()) {
-        request.headers.emplace(name, value.get<std::string>());
-      }
-    } catch (const std::exception& e) {
-      write_line(answer(id, qm::Outcome{false, qm::Json(), std::string("malformed request: ") + e.what()}));
+      message = qm::wire::parse_message(text);
+      if (message.upload) throw qm::wire::MessageError(message.id, "the harness takes bodies as base64");
+    } catch (const qm::wire::MessageError& e) {
+      write_line(qm::wire::answer(e.id, qm::Outcome{false, qm::Json(), e.what()}));
       continue;
     }
-    dispatcher->dispatch_async(std::move(request), caller, channels,
-                               [id](const qm::Outcome& outcome) { write_line(answer(id, outcome)); });
+    dispatcher->dispatch_async(std::move(message.request), caller, channels,
+                               [id = std::move(message.id)](const qm::Outcome& outcome) {
+                                 write_line(qm::wire::answer(id, outcome));
+                               });
   }
   return 0;  // the dispatcher finishes queued calls before it goes
 }

@@ -1,6 +1,7 @@
 #include "services/simple_services.h"
 
 #include "bridge/args.h"
+#include "bridge/permissions.h"
 #include "core/error.h"
 
 namespace qm {
@@ -88,7 +89,9 @@ Reply OpenService::call(const Invocation& call) {
   if (call.request.args.contains("with") && !call.request.args["with"].is_null()) {
     throw CommandError("opening with a named program is not allowed");
   }
-  desktop_.open_uri(args::string(call.request.args, "path"));
+  // The address as GLib wrote it back after the scope check, so the desktop
+  // gets exactly what was checked.
+  desktop_.open_uri(checked_open_url(args::string(call.request.args, "path")));
   return Json(nullptr);
 }
 

@@ -2,14 +2,17 @@
 // bundle scheme, the bridge's message handler and downloads.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <sys/random.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <iostream>
-#include <random>
-#include <sstream>
+#include <map>
+#include <variant>
 
 #include "app/config.h"
+#include "bridge/wire.h"
 #include "bridge_script.h"
 #include "core/error.h"
 #include "paths/dirs.h"
@@ -24,32 +27,53 @@ namespace gtk {
 namespace {
 
 constexpr const char* kMessageHandler = "quillmere";
+// The script world of relay.js, the only one given the message handler: no
+// page script, iframe or page from elsewhere can post to the host.
+constexpr const char* kBridgeWorld = "quillmere-bridge";
+// Raw bodies of file writes and reads, by single-use ticket.
+constexpr std::string_view kTicketPath = "/__bridge/";
+constexpr guint kTicketSeconds = 30;
 
-std::string random_token() {
-  std::random_device device;
-  std::ostringstream out;
-  for (int i = 0; i < 4; ++i) out << std::hex << device();
-  return out.str();
-}
-
-std::string bridge_source(const std::string& token) {
-  std::string source(kBridgeScript);
-  const std::string placeholder = "@BRIDGE_TOKEN@";
-  source.replace(source.find(placeholder), placeholder.size(), token);
-  return source;
-}
-
-// The page's answer to one command, as the bridge script expects it.
-std::string encode_outcome(const Outcome& outcome) {
-  Json answer = {{"ok", outcome.ok}};
-  if (!outcome.ok) {
-    answer["error"] = outcome.error;
-  } else if (const auto* bytes = std::get_if<Bytes>(&outcome.reply)) {
-    answer["bytes"] = base64_encode(*bytes);
-  } else {
-    answer["result"] = std::get<Json>(outcome.reply);
+// 128 random bits as hex: a ticket no page can guess.
+std::string random_ticket() {
+  std::array<unsigned char, 16> bits{};
+  if (getrandom(bits.data(), bits.size(), 0) != static_cast<ssize_t>(bits.size())) {
+    throw CommandError("no random bytes for a ticket");
   }
-  return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+  constexpr std::string_view kHex = "0123456789abcdef";
+  std::string ticket;
+  for (const unsigned char bit : bits) {
+    ticket += kHex[bit >> 4U];
+    ticket += kHex[bit & 15U];
+  }
+  return ticket;
+}
+
+// Answers a scheme request with `body`, which the response's stream then owns.
+void respond(WebKitURISchemeRequest* request, int status, const std::string& content_type, Bytes body) {
+  const auto size = static_cast<gint64>(body.size());
+  auto owned = std::make_unique<Bytes>(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { std::unique_ptr<Bytes>(static_cast<Bytes*>(data)); },
+      owned.get());
+  owned.release();  // NOLINT(bugprone-unused-return-value): now owned by `bytes`
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  // The page's fetch() sees only headers, not the response's own type:
+  // the router needs "text/plain" on route data files.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  soup_message_headers_set_content_length(headers, size);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void respond_text(WebKitURISchemeRequest* request, int status, std::string_view text) {
+  respond(request, status, status == 200 ? "application/json" : "text/plain",
+          Bytes(text.begin(), text.end()));
 }
 
 Json size_json(int width, int height) { return {{"width", width}, {"height", height}}; }
@@ -132,8 +156,23 @@ class GtkPlatform final : public Platform {
     gtk_window_present_with_time(GTK_WINDOW(window_), time);
   }
 
+  // A write's message, waiting for its body under an upload ticket.
+  struct Upload {
+    Json id;
+    Request request;
+    Caller caller;
+    std::uint64_t size = 0;
+  };
+  // Called with the answer text, on any thread.
+  using Respond = std::function<void(std::string)>;
+
   Json query_on_main(const std::string& what) const;
-  void serve(WebKitURISchemeRequest* request) const;
+  void serve(WebKitURISchemeRequest* request);
+  void serve_bundle(WebKitURISchemeRequest* request) const;
+  void serve_ticket(WebKitURISchemeRequest* request, std::string_view ticket);
+  void receive_body(WebKitURISchemeRequest* request, Upload upload);
+  std::string add_ticket(std::variant<Upload, Bytes> entry);
+  void dispatch(Request request, Caller caller, Json id, Respond done);
   void on_message(JSCValue* value, WebKitScriptMessageReply* reply);
   void send_channel_message(std::uint64_t channel, const Json& payload) const;
   void on_download(WebKitDownload* download) const;
@@ -151,7 +190,9 @@ class GtkPlatform final : public Platform {
   bool page_asking_ = false;
   const Bundle* bundle_ = nullptr;
   BridgeHandler bridge_;
-  std::string token_ = random_token();
+  // Bodies waiting under their ticket (main thread only): an upload's
+  // message, or a read's bytes.
+  std::map<std::string, std::variant<Upload, Bytes>, std::less<>> tickets_;
   std::string window_label_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -214,8 +255,17 @@ Json GtkPlatform::query_on_main(const std::string& what) const {
   throw CommandError("unknown window query '" + what + "'");
 }
 
+void GtkPlatform::serve(WebKitURISchemeRequest* request) {
+  const std::string_view path = webkit_uri_scheme_request_get_path(request);
+  if (path.starts_with(kTicketPath)) {
+    serve_ticket(request, path.substr(kTicketPath.size()));
+  } else {
+    serve_bundle(request);
+  }
+}
+
 // Answers a bundle request; the decompression runs on a GLib worker thread.
-void GtkPlatform::serve(WebKitURISchemeRequest* request) const {
+void GtkPlatform::serve_bundle(WebKitURISchemeRequest* request) const {
   struct Job {
     const Bundle* bundle;
     std::string path;
@@ -235,20 +285,7 @@ void GtkPlatform::serve(WebKitURISchemeRequest* request) const {
           g_error_free(error);
           return;
         }
-        auto& body = done->response.body;
-        GBytes* bytes = g_bytes_new(body.data(), body.size());
-        GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-        g_bytes_unref(bytes);
-        GObjectPtr<WebKitURISchemeResponse> response(
-            webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
-        webkit_uri_scheme_response_set_content_type(response.get(), done->response.content_type.c_str());
-        // The page's fetch() sees only headers, not the response's own type:
-        // the router needs "text/plain" on route data files.
-        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-        soup_message_headers_append(headers, "Content-Type", done->response.content_type.c_str());
-        webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
-        webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
-        webkit_uri_scheme_request_finish_with_response(req, response.get());
+        respond(req, 200, done->response.content_type, std::move(done->response.body));
       },
       nullptr));
   g_task_set_task_data(task.get(), job.release(), nullptr);
@@ -263,6 +300,102 @@ void GtkPlatform::serve(WebKitURISchemeRequest* request) const {
   });
 }
 
+// A body travelling apart from its message: a read's bytes (GET) or a
+// write's body (POST). The ticket is taken on first use, right or wrong.
+void GtkPlatform::serve_ticket(WebKitURISchemeRequest* request, std::string_view ticket) {
+  const auto it = tickets_.find(ticket);
+  if (it == tickets_.end() || webkit_uri_scheme_request_get_web_view(request) != view_) {
+    respond_text(request, 404, "unknown or expired bridge ticket");
+    return;
+  }
+  auto entry = std::move(it->second);
+  tickets_.erase(it);
+  const std::string_view method = webkit_uri_scheme_request_get_http_method(request);
+  if (auto* bytes = std::get_if<Bytes>(&entry)) {
+    if (method != "GET") {
+      respond_text(request, 405, "bytes are fetched with GET");
+      return;
+    }
+    respond(request, 200, "application/octet-stream", std::move(*bytes));
+    return;
+  }
+  if (method != "POST") {
+    respond_text(request, 405, "a body is sent with POST");
+    return;
+  }
+  receive_body(request, std::move(std::get<Upload>(entry)));
+}
+
+// Reads a write's body and runs the write. The body is already in this
+// process (WebKit hands it over whole), so it is read on the main thread, in
+// one piece of the announced size.
+void GtkPlatform::receive_body(WebKitURISchemeRequest* request, Upload upload) {
+  Bytes body(upload.size + 1);  // one more byte shows a body longer than announced
+  gsize read = 0;
+  GError* error = nullptr;
+  if (GObjectPtr<GInputStream> stream{webkit_uri_scheme_request_get_http_body(request)}) {
+    if (g_input_stream_read_all(stream.get(), body.data(), body.size(), &read, nullptr, &error) == FALSE) {
+      const std::string message = error != nullptr ? error->message : "unknown error";
+      g_clear_error(&error);
+      respond_text(request, 400, "the body could not be read: " + message);
+      return;
+    }
+  }
+  if (read != upload.size) {
+    respond_text(request, 400,
+                 "body of " + std::to_string(read) + " bytes, " + std::to_string(upload.size) + " announced");
+    return;
+  }
+  body.resize(read);
+  upload.request.body = std::move(body);
+  ++in_flight_;
+  GObjectPtr<WebKitURISchemeRequest> pending(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
+  dispatch(std::move(upload.request), std::move(upload.caller), std::move(upload.id),
+           [this, pending = std::shared_ptr<WebKitURISchemeRequest>(std::move(pending))](std::string text) {
+             post_to_main([this, pending, text = std::move(text)] {
+               respond_text(pending.get(), 200, text);
+               --in_flight_;
+             });
+           });
+}
+
+std::string GtkPlatform::add_ticket(std::variant<Upload, Bytes> entry) {
+  std::string ticket = random_ticket();
+  tickets_.emplace(ticket, std::move(entry));
+  // Unclaimed bodies do not stay: a page that never comes for them (it was
+  // closed or reloaded) gives the memory back after a while.
+  struct Expiry {
+    GtkPlatform* platform;
+    std::string ticket;
+  };
+  g_timeout_add_seconds_full(
+      G_PRIORITY_DEFAULT, kTicketSeconds,
+      +[](gpointer data) -> gboolean {
+        const auto* expiry = static_cast<Expiry*>(data);
+        expiry->platform->tickets_.erase(expiry->ticket);
+        return G_SOURCE_REMOVE;
+      },
+      std::make_unique<Expiry>(Expiry{this, ticket}).release(),
+      +[](gpointer data) { std::unique_ptr<Expiry>(static_cast<Expiry*>(data)); });
+  return ticket;
+}
+
+// Runs one command; a read's bytes are answered with a download ticket.
+void GtkPlatform::dispatch(Request request, Caller caller, Json id, Respond done) {
+  bridge_(BridgeCall{
+      std::move(request), std::move(caller),
+      [this](std::uint64_t channel, const Json& payload) { send_channel_message(channel, payload); },
+      [this, id = std::move(id), done = std::move(done)](Outcome outcome) {
+        if (!outcome.ok || !std::holds_alternative<Bytes>(outcome.reply)) {
+          done(wire::answer(id, outcome));
+          return;
+        }
+        post_to_main([this, id, done, bytes = std::move(std::get<Bytes>(outcome.reply))]() mutable {
+          done(wire::answer_ticket(id, "download", add_ticket(std::move(bytes))));
+        });
+      }});
+}
+
 void GtkPlatform::send_channel_message(std::uint64_t channel, const Json& payload) const {
   std::string script = "window.__QUILLMERE__ && window.__QUILLMERE__.__deliver(" + std::to_string(channel) +
                        ", " + payload.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
@@ -275,49 +408,37 @@ void GtkPlatform::send_channel_message(std::uint64_t channel, const Json& payloa
 void GtkPlatform::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   const std::shared_ptr<JSCContext> context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
                                             GObjectUnref{});
-  webkit_script_message_reply_ref(reply);
+  const std::shared_ptr<WebKitScriptMessageReply> held(webkit_script_message_reply_ref(reply),
+                                                       &webkit_script_message_reply_unref);
   ++in_flight_;
   last_message_us_ = g_get_monotonic_time();
-  auto answer = [this, context, reply](const Outcome& outcome) {
-    post_to_main([this, context, reply, text = encode_outcome(outcome)] {
+  Respond answer = [this, context, held](std::string text) {
+    post_to_main([this, context, held, text = std::move(text)] {
       GObjectPtr<JSCValue> result(jsc_value_new_string(context.get(), text.c_str()));
-      webkit_script_message_reply_return_value(reply, result.get());
-      webkit_script_message_reply_unref(reply);
+      webkit_script_message_reply_return_value(held.get(), result.get());
       --in_flight_;
     });
   };
 
   const GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
-  const Json message = text ? Json::parse(text.get(), nullptr, false) : Json();
-  if (!message.is_object() || message.value("token", "") != token_ ||
-      !message.value("cmd", Json()).is_string() || !message.value("args", Json()).is_string()) {
-    answer(Outcome{false, Json(), "malformed or unauthenticated bridge message"});
-    return;
-  }
-  Request request;
-  request.command = message["cmd"].get<std::string>();
-  request.args = Json::parse(message["args"].get<std::string>(), nullptr, false);
-  if (request.args.is_discarded()) {
-    answer(Outcome{false, Json(), "malformed JSON arguments for " + request.command});
-    return;
-  }
+  wire::Message message;
   try {
-    if (message.contains("body") && message["body"].is_string()) {
-      request.body = base64_decode(message["body"].get<std::string>());
-    }
-    const Json headers = message.value("headers", Json::object());
-    for (const auto& [name, header] : headers.items()) {
-      request.headers.emplace(name, header.get<std::string>());
-    }
-  } catch (const std::exception&) {
-    answer(Outcome{false, Json(), "malformed body or headers for " + request.command});
+    if (!text) throw wire::MessageError(nullptr, "a bridge message is text");
+    message = wire::parse_message(text.get());
+  } catch (const wire::MessageError& e) {
+    answer(wire::answer(e.id, Outcome{false, Json(), e.what()}));
     return;
   }
   const char* uri = webkit_web_view_get_uri(view_);
-  bridge_(BridgeCall{
-      std::move(request), Caller{window_label_, uri != nullptr ? uri : ""},
-      [this](std::uint64_t channel, const Json& payload) { send_channel_message(channel, payload); },
-      answer});
+  Caller caller{window_label_, uri != nullptr ? uri : ""};
+  if (message.upload) {
+    const std::uint64_t size = *message.upload;
+    answer(wire::answer_ticket(
+        message.id, "upload",
+        add_ticket(Upload{message.id, std::move(message.request), std::move(caller), size})));
+    return;
+  }
+  dispatch(std::move(message.request), std::move(caller), std::move(message.id), std::move(answer));
 }
 
 void GtkPlatform::on_download(WebKitDownload* download) const {
@@ -416,13 +537,19 @@ std::string GtkPlatform::run(const AppConfig& config, const Bundle& bundle, Brid
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string own_pages = scheme + "://" + std::string(kSchemeHost) + "/*";
   const char* allow_list[] = {own_pages.c_str(), nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(bridge_source(token_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  // Both scripts go into the top frame of the app's own pages only: the
+  // page's bridge in the page's world, its relay in the bridge's own world.
+  for (WebKitUserScript* script :
+       {webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr),
+        webkit_user_script_new_for_world(kRelayScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld,
+                                         allow_list, nullptr)}) {
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
   if (webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler,
-                                                                             nullptr) == FALSE) {
+                                                                             kBridgeWorld) == FALSE) {
     return "the bridge's message handler cannot be registered";
   }
   g_signal_connect(content, "script-message-with-reply-received::quillmere",
