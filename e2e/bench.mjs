@@ -15,9 +15,16 @@
 //     over the whole run.
 //  3. For comparison, the same select in process through the dispatcher
 //     (the C++ benchmark build/sql_select_bench), when it is built.
+//  4. The floor: a bare WebKitGTK window whose script message handler echoes
+//     each message (build/bridge_echo), driven the same way, with a message
+//     of the same length as the select's. The app and the echo run side by
+//     side and take turns, block by block, so both see the same machine; the
+//     table gives each one's median time per call and their ratio.
 //
 // Env: QM_APP (app binary), QM_BENCH_STARTS (start-ups to measure, default 5),
-// QM_SQL_BENCH (the C++ benchmark binary, default ../build/sql_select_bench).
+// QM_SQL_BENCH (the C++ benchmark binary, default ../build/sql_select_bench),
+// QM_ECHO (the echo program, default bridge_echo beside QM_APP),
+// QM_BENCH_ROUNDS (turns each of the app and the echo take, default 10).
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
@@ -30,6 +37,9 @@ const SELECT_CALLS = 1000;
 const WARM_UP_CALLS = 50;
 const BLOCK = 10;
 const DB = 'sqlite:quillmere.db';
+const ROUNDS = Number(process.env.QM_BENCH_ROUNDS ?? 10);
+const ROUND_CALLS = 200;
+const SELECT = { db: DB, query: 'SELECT * FROM t WHERE id = 1', values: [] };
 
 function percentile(values, fraction) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -58,46 +68,106 @@ async function measureStart() {
   }
 }
 
-async function measureSelect() {
+/** The app with a one-row table, ready for the select. */
+async function launchSelectApp() {
   const app = await launchApp();
-  try {
-    await app.driver.manage().setTimeouts({ script: 120_000 });
-    const setup = [
-      ['plugin:sql|load', { db: DB }],
-      ['plugin:sql|execute', { db: DB, query: 'CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, daily_goal INTEGER)', values: [] }],
-      ['plugin:sql|execute', { db: DB, query: "INSERT INTO t VALUES (1, 'Escritor', 1000)", values: [] }],
-    ];
-    for (const [command, args] of setup) {
-      const answer = await app.invoke(command, args);
-      if (!answer.ok) throw new Error(`${command} failed: ${answer.error}`);
-    }
-    const result = await app.driver.executeAsyncScript(
-      `const [db, calls, warmUp, done] = arguments;
-       const { invoke } = window.__QUILLMERE__;
-       const args = { db, query: 'SELECT * FROM t WHERE id = 1', values: [] };
-       (async () => {
-         for (let i = 0; i < warmUp; i += 1) await invoke('plugin:sql|select', args);
-         // One clock reading at each call boundary: marks[i] .. marks[i + 1] is call i.
-         const marks = [performance.now()];
-         let rows;
-         for (let i = 0; i < calls; i += 1) {
-           rows = await invoke('plugin:sql|select', args);
-           marks.push(performance.now());
-         }
-         // Serialised here: the trip back over WebDriver does not keep key order.
-         return { marks, rows: JSON.stringify(rows) };
-       })().then(done, (error) => done({ error: String(error) }));`,
-      DB,
-      SELECT_CALLS,
-      WARM_UP_CALLS,
-    );
-    if (result.error) throw new Error(`select failed: ${result.error}`);
-    const expected = JSON.stringify([{ id: 1, name: 'Escritor', daily_goal: 1000 }]);
-    if (result.rows !== expected) throw new Error(`unexpected rows ${result.rows}`);
-    return result;
-  } finally {
-    await app.close();
+  await app.driver.manage().setTimeouts({ script: 120_000 });
+  const setup = [
+    ['plugin:sql|load', { db: DB }],
+    ['plugin:sql|execute', { db: DB, query: 'CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, daily_goal INTEGER)', values: [] }],
+    ['plugin:sql|execute', { db: DB, query: "INSERT INTO t VALUES (1, 'Escritor', 1000)", values: [] }],
+  ];
+  for (const [command, args] of setup) {
+    const answer = await app.invoke(command, args);
+    if (!answer.ok) throw new Error(`${command} failed: ${answer.error}`);
   }
+  return app;
+}
+
+/** The bare echo program, launched like the app. */
+async function launchEcho() {
+  const binary = path.resolve(
+    HERE,
+    process.env.QM_ECHO ?? path.join(path.dirname(process.env.QM_APP ?? '../build/quillmere'), 'bridge_echo'),
+  );
+  if (!existsSync(binary)) return null;
+  const app = process.env.QM_APP;
+  process.env.QM_APP = binary; // launchApp starts whatever QM_APP names
+  try {
+    const echo = await launchApp();
+    await echo.driver.manage().setTimeouts({ script: 120_000 });
+    return echo;
+  } finally {
+    if (app === undefined) delete process.env.QM_APP;
+    else process.env.QM_APP = app;
+  }
+}
+
+/**
+ * `calls` sequential selects from the page; one clock reading at each call
+ * boundary (marks[i] .. marks[i + 1] is call i).
+ */
+async function timeSelects(app, calls, warmUp) {
+  const result = await app.driver.executeAsyncScript(
+    `const [args, calls, warmUp, done] = arguments;
+     const { invoke } = window.__QUILLMERE__;
+     (async () => {
+       for (let i = 0; i < warmUp; i += 1) await invoke('plugin:sql|select', args);
+       const marks = [performance.now()];
+       let rows;
+       for (let i = 0; i < calls; i += 1) {
+         rows = await invoke('plugin:sql|select', args);
+         marks.push(performance.now());
+       }
+       // Serialised here: the trip back over WebDriver does not keep key order.
+       return { marks, rows: JSON.stringify(rows) };
+     })().then(done, (error) => done({ error: String(error) }));`,
+    SELECT,
+    calls,
+    warmUp,
+  );
+  if (result.error) throw new Error(`select failed: ${result.error}`);
+  const expected = JSON.stringify([{ id: 1, name: 'Escritor', daily_goal: 1000 }]);
+  if (result.rows !== expected) throw new Error(`unexpected rows ${result.rows}`);
+  return result.marks;
+}
+
+/** The same for the echo, with a message as long as the bridge's select message. */
+async function timeEchoes(echo, calls, warmUp) {
+  const message = JSON.stringify({ id: 1000, cmd: 'plugin:sql|select', args: SELECT, headers: {} });
+  return echo.driver.executeAsyncScript(
+    `const [message, calls, warmUp, done] = arguments;
+     const handler = window.webkit.messageHandlers.echo;
+     (async () => {
+       for (let i = 0; i < warmUp; i += 1) await handler.postMessage(message);
+       const marks = [performance.now()];
+       for (let i = 0; i < calls; i += 1) {
+         await handler.postMessage(message);
+         marks.push(performance.now());
+       }
+       return marks;
+     })().then(done, (error) => done({ error: String(error) }));`,
+    message,
+    calls,
+    warmUp,
+  );
+}
+
+const perCall = (marks) => ((marks.at(-1) - marks[0]) * 1000) / (marks.length - 1); // µs
+
+/** Turns of ROUND_CALLS calls, the app and the echo alternating (and alternating who goes first). */
+async function measureRoundTrips(app, echo) {
+  const appRounds = [];
+  const echoRounds = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    const turns = [
+      async () => appRounds.push(perCall(await timeSelects(app, ROUND_CALLS, 20))),
+      async () => echo && echoRounds.push(perCall(await timeEchoes(echo, ROUND_CALLS, 20))),
+    ];
+    if (round % 2 === 1) turns.reverse();
+    for (const turn of turns) await turn();
+  }
+  return { appRounds, echoRounds };
 }
 
 /** The in-process figure, in microseconds, or a reason why there is none. */
@@ -140,20 +210,43 @@ async function main() {
     startRow('#app-version shows 1.0.0 (polled)', 'version'),
   ]);
 
-  const { marks } = await measureSelect();
+  const app = await launchSelectApp();
+  const echo = await launchEcho();
+  let marks;
+  let rounds;
+  try {
+    marks = await timeSelects(app, SELECT_CALLS, WARM_UP_CALLS);
+    rounds = await measureRoundTrips(app, echo);
+  } finally {
+    await Promise.all([app.close(), echo?.close()]);
+  }
   const span = (from, to) => (marks[to] - marks[from]) * 1000; // µs
-  const perCall = marks.slice(1).map((_, i) => span(i, i + 1));
+  const calls = marks.slice(1).map((_, i) => span(i, i + 1));
   const perCallInBlocks = [];
   for (let i = 0; i + BLOCK <= SELECT_CALLS; i += BLOCK) perCallInBlocks.push(span(i, i + BLOCK) / BLOCK);
   const inProcess = inProcessSelect();
   printTable(`One-row "plugin:sql|select", ${SELECT_CALLS} sequential calls after ${WARM_UP_CALLS} warm-up calls`, [
     ['path', 'median', 'p99', 'mean'],
-    ['from the page, per call (1 ms clock)', us(median(perCall)), us(percentile(perCall, 0.99)), us(span(0, SELECT_CALLS) / SELECT_CALLS)],
+    ['from the page, per call (1 ms clock)', us(median(calls)), us(percentile(calls, 0.99)), us(span(0, SELECT_CALLS) / SELECT_CALLS)],
     [`from the page, per call in blocks of ${BLOCK}`, us(median(perCallInBlocks)), us(percentile(perCallInBlocks, 0.99)), ''],
     inProcess.note
       ? ['in process, dispatcher only (sql_select_bench)', inProcess.note, '', '']
       : ['in process, dispatcher only (sql_select_bench)', us(inProcess.median), 'n/a', us(inProcess.mean)],
   ]);
+
+  const { appRounds, echoRounds } = rounds;
+  const range = (values) => `${us(Math.min(...values))} – ${us(Math.max(...values))}`;
+  const rows = [
+    ['path', 'median per call', 'range of turns'],
+    ['app: select through the bridge', us(median(appRounds)), range(appRounds)],
+  ];
+  if (echoRounds.length) {
+    rows.push(['bare WebKitGTK echo (bridge_echo)', us(median(echoRounds)), range(echoRounds)]);
+    rows.push(['ratio app / echo', `${(median(appRounds) / median(echoRounds)).toFixed(2)}×`, '']);
+  } else {
+    rows.push(['bare WebKitGTK echo (bridge_echo)', 'not built', '']);
+  }
+  printTable(`Page-to-host round trip: ${ROUNDS} turns each of ${ROUND_CALLS} calls, app and echo alternating`, rows);
 }
 
 main().catch((error) => {
