@@ -28,10 +28,8 @@ void OneRowSelect(benchmark::State& state) {
   config.permissions = qm::default_permission_set();
   qm::ResourceTable resources;
   Desktop desktop;
-  qm::AppBuilder builder;
-  qm::register_services(builder);
   const auto credentials = qm::platform::create_secret_service_store("com.quillmere.bench");
-  const auto dispatcher = builder.build({config, dirs, resources, desktop, desktop, *credentials}, 1);
+  const auto dispatcher = qm::build_dispatcher({config, dirs, resources, desktop, desktop, *credentials}, 1);
   const qm::Caller caller{"main", "quillmere://localhost/index.html"};
   const qm::ChannelSender none = [](std::uint64_t, const qm::Json&) {};
   const auto run = [&](const std::string& query) {

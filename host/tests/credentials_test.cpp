@@ -11,9 +11,7 @@ class CredentialsTest : public test::HostFixture {
   CredentialsTest() {
     config_.identity.identifier = "com.quillmere.test";
     store_ = platform::create_secret_service_store(config_.identity.identifier);
-    AppBuilder builder;
-    register_services(builder);
-    dispatcher_ = builder.build({config_, dirs_, resources_, desktop_, desktop_, *store_}, 1);
+    dispatcher_ = build_dispatcher({config_, dirs_, resources_, desktop_, desktop_, *store_}, 1);
   }
   std::unique_ptr<platform::CredentialStore> store_;
 };

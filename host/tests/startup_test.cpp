@@ -11,10 +11,8 @@ TEST(Startup, ServicesAreRegisteredInTheirFixedOrder) {
   config.permissions = default_permission_set();
   ResourceTable resources;
   test::FakeDesktop desktop;
-  AppBuilder builder;
-  register_services(builder);
   test::FakeCredentialStore credentials;
-  const auto dispatcher = builder.build({config, dirs, resources, desktop, desktop, credentials}, 1);
+  const auto dispatcher = build_dispatcher({config, dirs, resources, desktop, desktop, credentials}, 1);
   const std::vector<std::string> expected = {"app",     "path",    "window", "resources", "shell",
                                              "process", "updater", "sql",    "fs",        "credentials"};
   EXPECT_EQ(dispatcher->service_names(), expected);

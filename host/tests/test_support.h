@@ -85,9 +85,7 @@ class HostFixture : public ::testing::Test {
   HostFixture() {
     config_.identity = {"quillmere", "1.0.0", "com.quillmere.app"};
     config_.permissions = default_permission_set();
-    AppBuilder builder;
-    register_services(builder);
-    dispatcher_ = builder.build({config_, dirs_, resources_, desktop_, desktop_, credentials_}, 2);
+    dispatcher_ = build_dispatcher({config_, dirs_, resources_, desktop_, desktop_, credentials_}, 2);
   }
 
   Outcome call(const std::string& command, Json args = Json::object(),

@@ -7,34 +7,20 @@
 
 namespace qm {
 
-AppBuilder::AppBuilder() {
-  plugin([](const HostContext& c) { return std::make_unique<AppInfoService>(c.config.identity); });
-  plugin([](const HostContext& c) { return std::make_unique<PathService>(c.dirs); });
-  plugin([](const HostContext& c) { return std::make_unique<WindowService>(c.window); });
-  plugin([](const HostContext& c) { return std::make_unique<ResourcesService>(c.resources); });
-}
-
-AppBuilder& AppBuilder::plugin(ServiceFactory factory) {
-  factories_.push_back(std::move(factory));
-  return *this;
-}
-
-std::unique_ptr<Dispatcher> AppBuilder::build(const HostContext& context, std::size_t workers) const {
+std::unique_ptr<Dispatcher> build_dispatcher(const HostContext& context, std::size_t workers) {
   auto dispatcher =
       std::make_unique<Dispatcher>(Permissions(context.config.permissions, context.dirs), workers);
-  for (const auto& factory : factories_) dispatcher->add(factory(context));
+  dispatcher->add(std::make_unique<AppInfoService>(context.config.identity));
+  dispatcher->add(std::make_unique<PathService>(context.dirs));
+  dispatcher->add(std::make_unique<WindowService>(context.window));
+  dispatcher->add(std::make_unique<ResourcesService>(context.resources));
+  dispatcher->add(std::make_unique<OpenService>(context.desktop));
+  dispatcher->add(std::make_unique<ProcessService>(context.desktop));
+  dispatcher->add(std::make_unique<UpdaterService>(context.config.updater, context.resources));
+  dispatcher->add(std::make_unique<SqlService>(context.dirs));
+  dispatcher->add(std::make_unique<FileService>(context.dirs));
+  dispatcher->add(std::make_unique<CredentialsService>(context.credentials));
   return dispatcher;
-}
-
-void register_services(AppBuilder& builder) {
-  builder.plugin([](const HostContext& c) { return std::make_unique<OpenService>(c.desktop); })
-      .plugin([](const HostContext& c) { return std::make_unique<ProcessService>(c.desktop); })
-      .plugin([](const HostContext& c) {
-        return std::make_unique<UpdaterService>(c.config.updater, c.resources);
-      })
-      .plugin([](const HostContext& c) { return std::make_unique<SqlService>(c.dirs); })
-      .plugin([](const HostContext& c) { return std::make_unique<FileService>(c.dirs); })
-      .plugin([](const HostContext& c) { return std::make_unique<CredentialsService>(c.credentials); });
 }
 
 }  // namespace qm

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <vector>
 
 #include "app/config.h"
 #include "bridge/dispatcher.h"
@@ -23,23 +21,11 @@ struct HostContext {
   platform::CredentialStore& credentials;
 };
 
-using ServiceFactory = std::function<std::unique_ptr<Service>(const HostContext&)>;
-
-// Collects the host services in registration order, then builds them.
-class AppBuilder {
- public:
-  // The host's own services (app-info, path, window, resources) come first.
-  AppBuilder();
-  AppBuilder& plugin(ServiceFactory factory);
-  std::unique_ptr<Dispatcher> build(const HostContext& context, std::size_t workers) const;
-
- private:
-  std::vector<ServiceFactory> factories_;
-};
-
-// The plug-in services in their fixed order: open, process, updater, SQL, file,
-// then the credential store.
-void register_services(AppBuilder& builder);
+// The dispatcher with every host service, in their fixed order: the host's own
+// (app-info, path, window, resources), then open, process, updater, SQL, file
+// and the credential store. The window, the harness, the tests and the
+// benchmarks all build it here, so they run the same set.
+std::unique_ptr<Dispatcher> build_dispatcher(const HostContext& context, std::size_t workers);
 
 // The process entry: never returns while the window is open.
 int run(int argc, char** argv);

@@ -91,9 +91,6 @@ std::optional<int> settle_instance(platform::Platform& platform, const Identity&
 }  // namespace
 
 int run(int argc, char** argv) {
-  AppBuilder builder;
-  register_services(builder);
-
   const AppConfig config = build_config_on_thread();
 
   platform::PlatformOptions options;
@@ -113,12 +110,13 @@ int run(int argc, char** argv) {
   const Bundle bundle(config.bundle);
   const auto credentials = platform::create_secret_service_store(config.identity.identifier);
   const HostContext context{config, dirs, resources, *platform, *platform, *credentials};
-  const auto dispatcher = builder.build(context, kCommandWorkers);
+  const auto dispatcher = build_dispatcher(context, kCommandWorkers);
 
-  const std::string error = platform->run(config, bundle, [&dispatcher](platform::BridgeCall call) {
-    dispatcher->dispatch_async(std::move(call.request), std::move(call.caller), std::move(call.channels),
-                               std::move(call.reply));
-  });
+  const std::string error =
+      platform->run(config.identity, config.window, bundle, [&dispatcher](platform::BridgeCall call) {
+        dispatcher->dispatch_async(std::move(call.request), std::move(call.caller), std::move(call.channels),
+                                   std::move(call.reply));
+      });
   if (!error.empty()) fatal("running the application failed: " + error);
   return 0;
 }

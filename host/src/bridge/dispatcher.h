@@ -12,7 +12,7 @@
 
 #include "bridge/permissions.h"
 #include "bridge/request.h"
-#include "services/service.h"
+#include "bridge/service.h"
 
 namespace qm {
 

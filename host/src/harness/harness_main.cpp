@@ -40,10 +40,8 @@ int main() {
   const qm::Dirs dirs(config.identity.identifier);
   qm::ResourceTable resources;
   HeadlessDesktop desktop;
-  qm::AppBuilder builder;
-  qm::register_services(builder);
   const auto credentials = qm::platform::create_secret_service_store(config.identity.identifier);
-  const auto dispatcher = builder.build({config, dirs, resources, desktop, desktop, *credentials}, 4);
+  const auto dispatcher = qm::build_dispatcher({config, dirs, resources, desktop, desktop, *credentials}, 4);
 
   const qm::Caller caller{config.window.label, config.permissions.origin + "/index.html"};
   const qm::ChannelSender channels = [](std::uint64_t channel, const qm::Json& payload) {

@@ -7,11 +7,8 @@
 
 #include "bridge/request.h"
 #include "bundle/bundle.h"
+#include "core/identity.h"
 #include "core/json.h"
-
-namespace qm {
-struct AppConfig;
-}
 
 namespace qm::platform {
 
@@ -63,7 +60,8 @@ class Platform : public WindowControl, public Desktop {
  public:
   // Opens the main window on the bundle and runs the event loop until it closes.
   // Returns an error text when the window or web view cannot be created.
-  virtual std::string run(const AppConfig& config, const Bundle& bundle, BridgeHandler bridge) = 0;
+  virtual std::string run(const Identity& identity, const WindowConfig& window, const Bundle& bundle,
+                          BridgeHandler bridge) = 0;
 
   // One process per library, through the desktop's message bus. The process
   // that has the library calls `serve_instance`: a later launch of the same

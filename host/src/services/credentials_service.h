@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/credentials.h"
-#include "services/service.h"
+#include "bridge/service.h"
 
 namespace qm {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "paths/dirs.h"
-#include "services/service.h"
+#include "bridge/service.h"
 
 namespace qm {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/config.h"
 #include "bridge/resources.h"
+#include "bridge/service.h"
+#include "core/identity.h"
 #include "paths/dirs.h"
 #include "platform/platform.h"
-#include "services/service.h"
 
 namespace qm {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "paths/dirs.h"
-#include "services/service.h"
+#include "bridge/service.h"
 
 namespace qm {
 

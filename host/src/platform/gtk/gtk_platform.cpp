@@ -11,10 +11,10 @@
 #include <map>
 #include <variant>
 
-#include "app/config.h"
 #include "bridge/wire.h"
 #include "bridge_script.h"
 #include "core/error.h"
+#include "core/identity.h"
 #include "paths/dirs.h"
 #include "paths/downloads.h"
 #include "platform/gtk/gobject_ptr.h"
@@ -95,7 +95,8 @@ class GtkPlatform final : public Platform {
  public:
   explicit GtkPlatform(PlatformOptions options) : options_(std::move(options)) {}
 
-  std::string run(const AppConfig& config, const Bundle& bundle, BridgeHandler bridge) override;
+  std::string run(const Identity& identity, const WindowConfig& window_spec, const Bundle& bundle,
+                  BridgeHandler bridge) override;
 
   void set_fullscreen(bool fullscreen) override {
     run_on_main<void>([this, fullscreen] {
@@ -506,11 +507,12 @@ void GtkPlatform::on_page_closed() {
       this);
 }
 
-std::string GtkPlatform::run(const AppConfig& config, const Bundle& bundle, BridgeHandler bridge) {
+std::string GtkPlatform::run(const Identity& identity, const WindowConfig& window_spec, const Bundle& bundle,
+                             BridgeHandler bridge) {
   bundle_ = &bundle;
   bridge_ = std::move(bridge);
-  window_label_ = config.window.label;
-  dirs_ = Dirs(config.identity.identifier);
+  window_label_ = window_spec.label;
+  dirs_ = Dirs(identity.identifier);
 
   WebKitWebContext* context = webkit_web_context_get_default();
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -586,9 +588,9 @@ std::string GtkPlatform::run(const AppConfig& config, const Bundle& bundle, Brid
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (window_ == nullptr) return "the main window cannot be created";
-  gtk_window_set_title(GTK_WINDOW(window_), config.window.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(config.window.width),
-                              static_cast<int>(config.window.height));
+  gtk_window_set_title(GTK_WINDOW(window_), window_spec.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(window_spec.width),
+                              static_cast<int>(window_spec.height));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // The window's close button asks the page first, so it can write what is
   // still pending (unload handlers); a second click closes at once.
@@ -621,7 +623,7 @@ std::string GtkPlatform::run(const AppConfig& config, const Bundle& bundle, Brid
                    }),
                    this);
 
-  const std::string start = scheme + "://" + std::string(kSchemeHost) + "/" + config.window.url;
+  const std::string start = scheme + "://" + std::string(kSchemeHost) + "/" + window_spec.url;
   webkit_web_view_load_uri(view_, start.c_str());
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
