@@ -107,27 +107,29 @@ async function launchEcho() {
  * `calls` sequential selects from the page; one clock reading at each call
  * boundary (marks[i] .. marks[i + 1] is call i).
  */
-async function timeSelects(app, calls, warmUp) {
+async function timeSelects(app, calls, warmUp, command = 'plugin:sql|select') {
   const result = await app.driver.executeAsyncScript(
-    `const [args, calls, warmUp, done] = arguments;
+    `const [command, args, calls, warmUp, done] = arguments;
      const { invoke } = window.__QUILLMERE__;
      (async () => {
-       for (let i = 0; i < warmUp; i += 1) await invoke('plugin:sql|select', args);
+       for (let i = 0; i < warmUp; i += 1) await invoke(command, args);
        const marks = [performance.now()];
        let rows;
        for (let i = 0; i < calls; i += 1) {
-         rows = await invoke('plugin:sql|select', args);
+         rows = await invoke(command, args);
          marks.push(performance.now());
        }
        // Serialised here: the trip back over WebDriver does not keep key order.
        return { marks, rows: JSON.stringify(rows) };
      })().then(done, (error) => done({ error: String(error) }));`,
-    SELECT,
+    command,
+    command === 'plugin:sql|select' ? SELECT : {},
     calls,
     warmUp,
   );
-  if (result.error) throw new Error(`select failed: ${result.error}`);
-  const expected = JSON.stringify([{ id: 1, name: 'Escritor', daily_goal: 1000 }]);
+  if (result.error) throw new Error(`${command} failed: ${result.error}`);
+  const expected =
+    command === 'plugin:sql|select' ? JSON.stringify([{ id: 1, name: 'Escritor', daily_goal: 1000 }]) : '"1.0.0"';
   if (result.rows !== expected) throw new Error(`unexpected rows ${result.rows}`);
   return result.marks;
 }
@@ -155,19 +157,27 @@ async function timeEchoes(echo, calls, warmUp) {
 
 const perCall = (marks) => ((marks.at(-1) - marks[0]) * 1000) / (marks.length - 1); // µs
 
-/** Turns of ROUND_CALLS calls, the app and the echo alternating (and alternating who goes first). */
+/**
+ * Turns of ROUND_CALLS calls, the app and the echo alternating (and
+ * alternating who goes first). The app also answers "plugin:app|version",
+ * which goes through the same bridge and dispatcher but reads no database.
+ */
 async function measureRoundTrips(app, echo) {
   const appRounds = [];
+  const versionRounds = [];
   const echoRounds = [];
   for (let round = 0; round < ROUNDS; round += 1) {
     const turns = [
-      async () => appRounds.push(perCall(await timeSelects(app, ROUND_CALLS, 20))),
+      async () => {
+        appRounds.push(perCall(await timeSelects(app, ROUND_CALLS, 20)));
+        versionRounds.push(perCall(await timeSelects(app, ROUND_CALLS, 20, 'plugin:app|version')));
+      },
       async () => echo && echoRounds.push(perCall(await timeEchoes(echo, ROUND_CALLS, 20))),
     ];
     if (round % 2 === 1) turns.reverse();
     for (const turn of turns) await turn();
   }
-  return { appRounds, echoRounds };
+  return { appRounds, versionRounds, echoRounds };
 }
 
 /** The in-process figure, in microseconds, or a reason why there is none. */
@@ -234,15 +244,18 @@ async function main() {
       : ['in process, dispatcher only (sql_select_bench)', us(inProcess.median), 'n/a', us(inProcess.mean)],
   ]);
 
-  const { appRounds, echoRounds } = rounds;
+  const { appRounds, versionRounds, echoRounds } = rounds;
   const range = (values) => `${us(Math.min(...values))} – ${us(Math.max(...values))}`;
   const rows = [
     ['path', 'median per call', 'range of turns'],
     ['app: select through the bridge', us(median(appRounds)), range(appRounds)],
+    ['app: version through the bridge (no database)', us(median(versionRounds)), range(versionRounds)],
   ];
   if (echoRounds.length) {
     rows.push(['bare WebKitGTK echo (bridge_echo)', us(median(echoRounds)), range(echoRounds)]);
-    rows.push(['ratio app / echo', `${(median(appRounds) / median(echoRounds)).toFixed(2)}×`, '']);
+    const ratio = (values) => `${(median(values) / median(echoRounds)).toFixed(2)}×`;
+    rows.push(['ratio select / echo', ratio(appRounds), '']);
+    rows.push(['ratio version / echo', ratio(versionRounds), '']);
   } else {
     rows.push(['bare WebKitGTK echo (bridge_echo)', 'not built', '']);
   }

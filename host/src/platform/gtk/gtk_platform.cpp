@@ -32,7 +32,8 @@ constexpr const char* kMessageHandler = "quillmere";
 constexpr const char* kBridgeWorld = "quillmere-bridge";
 // Raw bodies of file writes and reads, by single-use ticket.
 constexpr std::string_view kTicketPath = "/__bridge/";
-constexpr guint kTicketSeconds = 30;
+// Long enough for the largest body to cross on a busy machine (tens of MB/s).
+constexpr guint kTicketSeconds = 120;
 
 // 128 random bits as hex: a ticket no page can guess.
 std::string random_ticket() {
@@ -414,11 +415,17 @@ void GtkPlatform::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   ++in_flight_;
   last_message_us_ = g_get_monotonic_time();
   Respond answer = [this, context, held](std::string text) {
-    post_to_main([this, context, held, text = std::move(text)] {
+    auto give = [this, context, held, text = std::move(text)] {
       GObjectPtr<JSCValue> result(jsc_value_new_string(context.get(), text.c_str()));
       webkit_script_message_reply_return_value(held.get(), result.get());
       --in_flight_;
-    });
+    };
+    // Refusals and tickets are answered at once, without another turn of the loop.
+    if (g_main_context_is_owner(g_main_context_default()) != FALSE) {
+      give();
+    } else {
+      post_to_main(std::move(give));
+    }
   };
 
   const GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
