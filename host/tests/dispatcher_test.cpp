@@ -46,9 +46,11 @@ TEST_F(DispatcherTest, WindowAndProcessCommandsReachThePlatform) {
 class GateService final : public Service {
  public:
   [[nodiscard]] std::string_view name() const override { return "gate"; }
-  Reply call(const Invocation& /*call*/) override {
-    released_.get_future().wait();
-    return Json("gate");
+  std::vector<CommandSpec> commands() override {
+    return {{.name = "plugin:gate|wait", .handler = [this](const Invocation&) -> Reply {
+               released_.get_future().wait();
+               return Json("gate");
+             }}};
   }
   std::promise<void> released_;
 };
@@ -56,9 +58,7 @@ class GateService final : public Service {
 TEST(Dispatcher, CallsRunOffTheCallingThreadAndMayFinishInAnyOrder) {
   const test::TempHome home;
   const Dirs dirs = home.dirs();
-  PermissionSet permissions = default_permission_set();
-  permissions.granted.insert("plugin:gate|wait");
-  Dispatcher dispatcher(Permissions(permissions, dirs), 2);
+  Dispatcher dispatcher(Permissions(default_permission_set(), dirs), 2);
   auto gate = std::make_unique<GateService>();
   GateService& gate_ref = *gate;
   dispatcher.add(std::move(gate));
@@ -80,6 +80,43 @@ TEST(Dispatcher, CallsRunOffTheCallingThreadAndMayFinishInAnyOrder) {
   const std::thread::id gate_thread = gate_future.get();
   EXPECT_NE(version_thread, std::this_thread::get_id());
   EXPECT_NE(gate_thread, std::this_thread::get_id());
+}
+
+// Counts the calls that reach it.
+class CountingService final : public Service {
+ public:
+  [[nodiscard]] std::string_view name() const override { return "count"; }
+  std::vector<CommandSpec> commands() override {
+    return {{.name = "plugin:count|one",
+             .handler = [this](const Invocation&) -> Reply { return Json(++calls); }}};
+  }
+  int calls = 0;
+};
+
+TEST(Dispatcher, OnlyDeclaredCommandsFromTheMainWindowReachAHandler) {
+  const test::TempHome home;
+  const Dirs dirs = home.dirs();
+  Dispatcher dispatcher(Permissions(default_permission_set(), dirs), 1);
+  auto service = std::make_unique<CountingService>();
+  const CountingService& counted = *service;
+  dispatcher.add(std::move(service));
+  const ChannelSender none = [](std::uint64_t, const Json&) {};
+  const auto send = [&](const char* command, const char* window, const char* page) {
+    return dispatcher.dispatch(Request{command, Json::object(), std::nullopt, {}}, Caller{window, page},
+                               none);
+  };
+
+  EXPECT_EQ(send("plugin:count|two", "main", "quillmere://localhost/").error,
+            "plugin:count|two not allowed: the command is not granted");
+  EXPECT_EQ(send("count|one", "main", "quillmere://localhost/").error,
+            "count|one not allowed: the command is not granted");
+  EXPECT_FALSE(send("plugin:count|one", "other", "quillmere://localhost/").ok);
+  EXPECT_FALSE(send("plugin:count|one", "main", "https://example.com/").ok);
+  EXPECT_EQ(counted.calls, 0);
+  EXPECT_TRUE(send("plugin:count|one", "main", "quillmere://localhost/index.html").ok);
+  EXPECT_EQ(counted.calls, 1);
+
+  EXPECT_THROW(dispatcher.add(std::make_unique<CountingService>()), std::logic_error);
 }
 
 }  // namespace

@@ -1,23 +1,11 @@
 #include "bridge/dispatcher.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "core/error.h"
 
 namespace qm {
-namespace {
-
-// "plugin:sql|select" → {"sql", "select"}
-std::pair<std::string_view, std::string_view> split_command(std::string_view command) {
-  constexpr std::string_view kPrefix = "plugin:";
-  const auto bar = command.find('|');
-  if (command.substr(0, kPrefix.size()) != kPrefix || bar == std::string_view::npos) {
-    throw CommandError("unknown command '" + std::string(command) + "'");
-  }
-  return {command.substr(kPrefix.size(), bar - kPrefix.size()), command.substr(bar + 1)};
-}
-
-}  // namespace
 
 Dispatcher::Dispatcher(Permissions permissions, std::size_t workers) : permissions_(std::move(permissions)) {
   for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
@@ -33,7 +21,12 @@ Dispatcher::~Dispatcher() {
 }
 
 void Dispatcher::add(std::unique_ptr<Service> service) {
-  by_name_.emplace(std::string(service->name()), service.get());
+  for (auto& spec : service->commands()) {
+    const std::string name = spec.name;
+    if (!commands_.try_emplace(name, std::move(spec)).second) {
+      throw std::logic_error("command declared twice: " + name);
+    }
+  }
   services_.push_back(std::move(service));
 }
 
@@ -45,12 +38,10 @@ std::vector<std::string> Dispatcher::service_names() const {
 
 Outcome Dispatcher::dispatch(const Request& request, const Caller& caller, const ChannelSender& channels) {
   try {
-    auto scoped_path = permissions_.check(request, caller);
-    const auto [service_name, command] = split_command(request.command);
-    const auto it = by_name_.find(service_name);
-    if (it == by_name_.end()) throw CommandError("unknown command '" + request.command + "'");
-    const Invocation call{command, request, std::move(scoped_path), channels};
-    return Outcome{true, it->second->call(call), {}};
+    const auto it = commands_.find(request.command);
+    const CommandSpec* spec = it == commands_.end() ? nullptr : &it->second;
+    auto scoped_path = permissions_.check(spec, request, caller);
+    return Outcome{true, spec->handler(Invocation{request, std::move(scoped_path), channels}), {}};
   } catch (const Json::exception& e) {
     return Outcome{false, Json(), "invalid arguments for " + request.command + ": " + e.what()};
   } catch (const std::exception& e) {

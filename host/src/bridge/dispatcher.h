@@ -16,7 +16,8 @@
 
 namespace qm {
 
-// Routes checked commands to their services. Calls run on a small pool of
+// One table of every service's commands: each request is looked up by its
+// full name, checked against its entry and run by its handler. Calls run on a small pool of
 // worker threads, never on the window's thread, and may finish in any order.
 class Dispatcher {
  public:
@@ -27,7 +28,8 @@ class Dispatcher {
   Dispatcher& operator=(Dispatcher&&) = delete;
   ~Dispatcher();
 
-  // Services are registered once, before the first command.
+  // Services are registered once, before the first command. A command name
+  // declared twice is a programming error (std::logic_error).
   void add(std::unique_ptr<Service> service);
   [[nodiscard]] std::vector<std::string> service_names() const;
 
@@ -42,7 +44,7 @@ class Dispatcher {
 
   Permissions permissions_;
   std::vector<std::unique_ptr<Service>> services_;
-  std::map<std::string, Service*, std::less<>> by_name_;
+  std::map<std::string, CommandSpec, std::less<>> commands_;
 
   std::mutex mutex_;
   std::condition_variable ready_;

@@ -114,26 +114,6 @@ PermissionSet default_permission_set() {
   PermissionSet set;
   set.window_label = "main";
   set.origin = "quillmere://localhost";
-  const auto grant = [&set](std::string_view service, std::initializer_list<std::string_view> cmds) {
-    for (const auto cmd : cmds) set.granted.insert("plugin:" + std::string(service) + "|" + std::string(cmd));
-  };
-  grant("sql", {"load", "execute", "select", "batch"});
-  grant("fs", {"write_file", "read_file", "exists", "mkdir"});
-  grant("path", {"resolve_directory", "join", "resolve", "normalize", "dirname", "extname", "basename",
-                 "is_absolute"});
-  grant("app", {"version", "name", "identifier", "bundle_type"});
-  grant("shell", {"open"});
-  grant("process", {"restart", "exit"});
-  grant("updater", {"check", "download", "install", "download_and_install"});
-  grant("window", {"set_fullscreen", "title", "inner_size", "outer_size", "inner_position", "outer_position",
-                   "scale_factor", "is_fullscreen", "is_maximized", "is_minimized", "is_visible",
-                   "is_focused", "is_decorated", "is_resizable", "theme", "current_monitor",
-                   "primary_monitor", "available_monitors"});
-  grant("resources", {"close"});
-  grant("credentials", {"get", "set", "delete"});
-  for (const auto* cmd : {"write_file", "read_file", "exists", "mkdir"}) {
-    set.document_scoped.insert(std::string("plugin:fs|") + cmd);
-  }
   return set;
 }
 
@@ -169,21 +149,32 @@ fs::path resolve_document_path(std::string_view path, std::optional<BaseDir> bas
 
 Permissions::Permissions(PermissionSet set, const Dirs& dirs) : set_(std::move(set)), dirs_(dirs) {}
 
-std::optional<fs::path> Permissions::check(const Request& request, const Caller& caller) const {
-  if (!set_.granted.contains(request.command)) {
-    throw CommandError(request.command + " not allowed: the command is not granted");
+std::optional<fs::path> Permissions::check(const CommandSpec* spec, const Request& request,
+                                           const Caller& caller) const {
+  if (spec == nullptr) throw CommandError(request.command + " not allowed: the command is not granted");
+  switch (spec->scope) {
+    case Scope::MainWindow:
+      if (caller.window_label != set_.window_label || !is_own_page(caller.page_url, set_.origin)) {
+        throw CommandError(request.command + " not allowed: only the application's own pages may call it");
+      }
+      break;
   }
-  if (caller.window_label != set_.window_label || !is_own_page(caller.page_url, set_.origin)) {
-    throw CommandError(request.command + " not allowed: only the application's own pages may call it");
+  switch (spec->check) {
+    case ArgumentCheck::None:
+      return std::nullopt;
+    case ArgumentCheck::OpenAddress:
+      (void)checked_open_url(args::string(request.args, "path"));
+      return std::nullopt;
+    case ArgumentCheck::DocumentPath:
+    case ArgumentCheck::DocumentPathHeader:
+      return check_file(request, spec->check);
   }
-  if (set_.document_scoped.contains(request.command)) return check_file(request);
-  if (request.command == "plugin:shell|open") (void)checked_open_url(args::string(request.args, "path"));
   return std::nullopt;
 }
 
-fs::path Permissions::check_file(const Request& request) const {
+fs::path Permissions::check_file(const Request& request, ArgumentCheck check) const {
   // write_file carries its path and options as headers beside the raw body.
-  if (request.command == "plugin:fs|write_file") {
+  if (check == ArgumentCheck::DocumentPathHeader) {
     const auto path = request.headers.find("path");
     if (path == request.headers.end()) throw CommandError("missing header 'path'");
     Json options = Json::object();

@@ -2,20 +2,19 @@
 
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "bridge/request.h"
+#include "bridge/service.h"
 #include "paths/dirs.h"
 
 namespace qm {
 
-// The one capability of the program: what the main window's own pages may call.
+// Who the main window is. Which commands exist, and what each checks, is
+// declared by the services in their command tables.
 struct PermissionSet {
   std::string window_label;
-  std::string origin;                                  // scheme and host of the bundle pages
-  std::set<std::string, std::less<>> granted;          // full command names
-  std::set<std::string, std::less<>> document_scoped;  // file commands limited to $DOCUMENT/**
+  std::string origin;  // scheme and host of the bundle pages
 };
 
 PermissionSet default_permission_set();
@@ -40,12 +39,13 @@ class Permissions {
  public:
   Permissions(PermissionSet set, const Dirs& dirs);
 
-  // Refuses (CommandError) or answers the scoped path for file commands.
-  [[nodiscard]] std::optional<std::filesystem::path> check(const Request& request,
+  // Refuses (CommandError) or answers the scoped path for file commands. A
+  // null `spec` is a command no service declares: refused as not granted.
+  [[nodiscard]] std::optional<std::filesystem::path> check(const CommandSpec* spec, const Request& request,
                                                            const Caller& caller) const;
 
  private:
-  [[nodiscard]] std::filesystem::path check_file(const Request& request) const;
+  [[nodiscard]] std::filesystem::path check_file(const Request& request, ArgumentCheck check) const;
 
   PermissionSet set_;
   const Dirs& dirs_;

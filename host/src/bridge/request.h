@@ -41,7 +41,6 @@ using ChannelSender = std::function<void(std::uint64_t channel_id, const Json& p
 
 // What a service receives for one call.
 struct Invocation {
-  std::string_view command;  // the part after "|"
   const Request& request;
   // File commands: the resolved path after the scope check.
   std::optional<std::filesystem::path> scoped_path;

@@ -20,22 +20,25 @@ std::string provider_account(const Json& args) {
 
 }  // namespace
 
-Reply CredentialsService::call(const Invocation& call) {
-  const Json& a = call.request.args;
-  if (call.command == "get") {
-    const auto secret = store_.lookup(provider_account(a));
-    return secret ? Json(*secret) : Json(nullptr);
-  }
-  if (call.command == "set") {
-    const std::string account = provider_account(a);
-    store_.store(account, args::string(a, "secret"));
-    return Json(nullptr);
-  }
-  if (call.command == "delete") {
-    store_.remove(provider_account(a));
-    return Json(nullptr);
-  }
-  throw CommandError("unknown command '" + call.request.command + "'");
+std::vector<CommandSpec> CredentialsService::commands() {
+  return {
+      {.name = "plugin:credentials|get",
+       .handler = [this](const Invocation& call) -> Reply {
+         const auto secret = store_.lookup(provider_account(call.request.args));
+         return secret ? Json(*secret) : Json(nullptr);
+       }},
+      {.name = "plugin:credentials|set",
+       .handler = [this](const Invocation& call) -> Reply {
+         const std::string account = provider_account(call.request.args);
+         store_.store(account, args::string(call.request.args, "secret"));
+         return Json(nullptr);
+       }},
+      {.name = "plugin:credentials|delete",
+       .handler = [this](const Invocation& call) -> Reply {
+         store_.remove(provider_account(call.request.args));
+         return Json(nullptr);
+       }},
+  };
 }
 
 }  // namespace qm

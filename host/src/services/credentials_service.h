@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/credentials.h"
 #include "bridge/service.h"
+#include "platform/credentials.h"
 
 namespace qm {
 
@@ -11,7 +11,7 @@ class CredentialsService final : public Service {
  public:
   explicit CredentialsService(platform::CredentialStore& store) : store_(store) {}
   [[nodiscard]] std::string_view name() const override { return "credentials"; }
-  Reply call(const Invocation& call) override;
+  std::vector<CommandSpec> commands() override;
 
  private:
   platform::CredentialStore& store_;

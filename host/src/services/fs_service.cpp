@@ -266,41 +266,59 @@ bool recursive_option(const Json& args) {
 
 FileService::FileService(const Dirs& dirs, Walk walk) : dirs_(dirs), walk_(walk) {}
 
-Reply FileService::call(const Invocation& call) {
+// Only the checked path's text is used from here on: it is walked again from
+// the Documents folder, so what the folders were at the check is not trusted.
+FileService::Target FileService::target(const Invocation& call) const {
   if (!call.scoped_path) throw CommandError("file command without a checked path");
-  // Only the checked path's text is used from here on: it is walked again
-  // from the Documents folder, so what the folders were at the check is not trusted.
   std::error_code ec;
-  const fs::path documents_path = fs::weakly_canonical(dirs_.documents(), ec);
+  Target target{fs::weakly_canonical(dirs_.documents(), ec), {}};
   if (ec) throw CommandError("the Documents folder cannot be resolved");
-  fs::path relative;
-  for (const auto& part : call.scoped_path->lexically_relative(documents_path)) {
+  for (const auto& part : call.scoped_path->lexically_relative(target.documents)) {
     if (part == "..") throw CommandError("forbidden path: outside the Documents folder");
-    if (!part.empty() && part != ".") relative /= part;
+    if (!part.empty() && part != ".") target.relative /= part;
   }
-  if (relative.empty()) throw CommandError("forbidden path: outside the Documents folder");
+  if (target.relative.empty()) throw CommandError("forbidden path: outside the Documents folder");
+  return target;
+}
 
-  const bool recursive_mkdir = call.command == "mkdir" && recursive_option(call.request.args);
-  // A new user may have no Documents folder yet; the image store's first mkdir makes it.
-  if (recursive_mkdir) fs::create_directories(documents_path, ec);
-  const Documents documents(documents_path, walk_);
-
-  if (call.command == "read_file") return read_below(documents, relative);
-  if (call.command == "write_file") {
-    if (!call.request.body) throw CommandError("write_file needs the file's bytes as the body");
-    write_below(documents, relative, *call.request.body);
-    return Json(nullptr);
-  }
-  if (call.command == "exists") return Json(exists_below(documents, relative));
-  if (call.command == "mkdir") {
-    if (recursive_mkdir) {
-      make_folders(documents, relative);
-    } else {
-      make_folder(documents, relative);
-    }
-    return Json(nullptr);
-  }
-  throw CommandError("unknown command '" + call.request.command + "'");
+std::vector<CommandSpec> FileService::commands() {
+  return {
+      {.name = "plugin:fs|read_file",
+       .check = ArgumentCheck::DocumentPath,
+       .handler = [this](const Invocation& call) -> Reply {
+         const Target file = target(call);
+         return read_below(Documents(file.documents, walk_), file.relative);
+       }},
+      {.name = "plugin:fs|write_file",
+       .check = ArgumentCheck::DocumentPathHeader,
+       .handler = [this](const Invocation& call) -> Reply {
+         const Target file = target(call);
+         const Documents documents(file.documents, walk_);
+         if (!call.request.body) throw CommandError("write_file needs the file's bytes as the body");
+         write_below(documents, file.relative, *call.request.body);
+         return Json(nullptr);
+       }},
+      {.name = "plugin:fs|exists",
+       .check = ArgumentCheck::DocumentPath,
+       .handler = [this](const Invocation& call) -> Reply {
+         const Target file = target(call);
+         return Json(exists_below(Documents(file.documents, walk_), file.relative));
+       }},
+      {.name = "plugin:fs|mkdir",
+       .check = ArgumentCheck::DocumentPath,
+       .handler = [this](const Invocation& call) -> Reply {
+         const Target folder = target(call);
+         if (recursive_option(call.request.args)) {
+           // A new user may have no Documents folder yet; the image store's first mkdir makes it.
+           std::error_code ec;
+           fs::create_directories(folder.documents, ec);
+           make_folders(Documents(folder.documents, walk_), folder.relative);
+         } else {
+           make_folder(Documents(folder.documents, walk_), folder.relative);
+         }
+         return Json(nullptr);
+       }},
+  };
 }
 
 }  // namespace qm

@@ -2,9 +2,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <filesystem>
 
-#include "paths/dirs.h"
 #include "bridge/service.h"
+#include "paths/dirs.h"
 
 namespace qm {
 
@@ -27,9 +28,16 @@ class FileService final : public Service {
   explicit FileService(const Dirs& dirs, Walk walk = Walk::Openat2);
 
   [[nodiscard]] std::string_view name() const override { return "fs"; }
-  Reply call(const Invocation& call) override;
+  std::vector<CommandSpec> commands() override;
 
  private:
+  // The Documents folder and a checked path relative to it.
+  struct Target {
+    std::filesystem::path documents;
+    std::filesystem::path relative;
+  };
+  [[nodiscard]] Target target(const Invocation& call) const;
+
   const Dirs& dirs_;
   std::atomic<Walk> walk_;  // falls back for good on a kernel without openat2
 };

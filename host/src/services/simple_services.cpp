@@ -8,10 +8,6 @@ namespace qm {
 namespace fs = std::filesystem;
 namespace {
 
-[[noreturn]] void unknown(const Invocation& call) {
-  throw CommandError("unknown command '" + call.request.command + "'");
-}
-
 std::vector<fs::path> path_list(const Json& args) {
   std::vector<fs::path> paths;
   for (const Json& item : args::array(args, "paths")) {
@@ -32,118 +28,173 @@ std::string without_trailing_slash(std::string text) {
   return text;
 }
 
-}  // namespace
-
-Reply AppInfoService::call(const Invocation& call) {
-  if (call.command == "version") return Json(identity_.version);
-  if (call.command == "name") return Json(identity_.product_name);
-  if (call.command == "identifier") return Json(identity_.identifier);
-  if (call.command == "bundle_type") return Json(nullptr);  // not installed from a package
-  unknown(call);
+// The "path" argument of the path text commands, without a trailing slash.
+fs::path path_argument(const Invocation& call) {
+  return without_trailing_slash(args::string(call.request.args, "path"));
 }
 
-Reply PathService::call(const Invocation& call) {
-  const Json& a = call.request.args;
-  if (call.command == "resolve_directory") {
-    const auto base = base_dir_from_code(args::integer(a, "directory"));
-    if (!base) throw CommandError("unknown base directory code");
-    fs::path dir = dirs_.resolve(*base);
-    if (const auto sub = args::optional_string(a, "path"); sub && !sub->empty()) dir /= *sub;
-    return Json(dir.lexically_normal().string());
-  }
-  if (call.command == "join") return Json(join_segments(path_list(a)));
-  if (call.command == "resolve") {
-    std::vector<fs::path> segments{fs::current_path()};
-    for (auto& p : path_list(a)) segments.push_back(std::move(p));
-    return Json(without_trailing_slash(join_segments(segments)));
-  }
-  if (call.command == "normalize") {
-    const std::string path = args::string(a, "path");
-    if (path.empty()) return Json(".");
-    return Json(without_trailing_slash(fs::path(path).lexically_normal().string()));
-  }
-  const fs::path path(without_trailing_slash(args::string(a, "path")));
-  if (call.command == "dirname") {
-    if (!path.has_parent_path() || path == path.root_path()) throw CommandError("path has no parent");
-    return Json(path.parent_path().string());
-  }
-  if (call.command == "extname") {
-    const std::string ext = path.filename().extension().string();
-    if (ext.empty()) throw CommandError("path has no extension");
-    return Json(ext.substr(1));
-  }
-  if (call.command == "basename") {
-    std::string base = path.filename().string();
-    if (const auto ext = args::optional_string(a, "ext");
-        ext && base.size() > ext->size() && base.ends_with(*ext)) {
-      base.erase(base.size() - ext->size());
-    }
-    return Json(base);
-  }
-  if (call.command == "is_absolute") return Json(path.is_absolute());
-  unknown(call);
+// A command that answers a fixed value.
+CommandSpec answer(std::string name, Json value) {
+  return {.name = std::move(name),
+          .handler = [value = std::move(value)](const Invocation&) -> Reply { return value; }};
 }
 
-Reply OpenService::call(const Invocation& call) {
-  if (call.command != "open") unknown(call);
-  if (call.request.args.contains("with") && !call.request.args["with"].is_null()) {
-    throw CommandError("opening with a named program is not allowed");
-  }
-  // The address as GLib wrote it back after the scope check, so the desktop
-  // gets exactly what was checked.
-  desktop_.open_uri(checked_open_url(args::string(call.request.args, "path")));
-  return Json(nullptr);
-}
-
-Reply ProcessService::call(const Invocation& call) {
-  if (call.command == "restart") {
-    desktop_.restart();
-    return Json(nullptr);
-  }
-  if (call.command == "exit") {
-    const Json& a = call.request.args;
-    const long long code = a.contains("code") ? args::integer(a, "code") : 0;
-    desktop_.exit(static_cast<int>(code));
-    return Json(nullptr);
-  }
-  unknown(call);
-}
-
-Reply WindowService::call(const Invocation& call) {
-  const Json& a = call.request.args;
-  if (const auto label = args::optional_string(a, "label"); label && *label != "main") {
-    throw CommandError("no window labelled '" + *label + "'");
-  }
-  if (call.command == "set_fullscreen") {
-    window_.set_fullscreen(args::boolean(a, "value"));
-    return Json(nullptr);
-  }
-  return window_.query(call.command);
-}
-
-Reply ResourcesService::call(const Invocation& call) {
-  if (call.command != "close") unknown(call);
-  const long long rid = args::integer(call.request.args, "rid");
-  if (rid < 0 || rid > UINT32_MAX || !resources_.close(static_cast<std::uint32_t>(rid))) {
+// A resource handle from the page: a 32-bit id that `use` finds in the table.
+std::uint32_t resource_id(const Json& a, const char* key, const std::function<bool(std::uint32_t)>& use) {
+  const long long rid = args::integer(a, key);
+  if (rid < 0 || rid > UINT32_MAX || !use(static_cast<std::uint32_t>(rid))) {
     throw CommandError("unknown resource id");
   }
-  return Json(nullptr);
+  return static_cast<std::uint32_t>(rid);
 }
 
-Reply UpdaterService::call(const Invocation& call) {
-  if (call.command == "check") {
-    if (config_.endpoints.empty()) throw CommandError("Updater does not have any endpoints set.");
-    throw CommandError("checking a release endpoint is not available in this build");
-  }
-  if (call.command == "download" || call.command == "install" || call.command == "download_and_install") {
-    const Json& a = call.request.args;
-    const long long rid = args::integer(a, call.command == "install" ? "updateRid" : "rid");
-    if (rid < 0 || rid > UINT32_MAX || !resources_.get<void>(static_cast<std::uint32_t>(rid))) {
-      throw CommandError("unknown resource id");
+}  // namespace
+
+std::vector<CommandSpec> AppInfoService::commands() {
+  return {
+      answer("plugin:app|version", identity_.version), answer("plugin:app|name", identity_.product_name),
+      answer("plugin:app|identifier", identity_.identifier),
+      answer("plugin:app|bundle_type", nullptr),  // not installed from a package
+  };
+}
+
+std::vector<CommandSpec> PathService::commands() {
+  return {
+      {.name = "plugin:path|resolve_directory",
+       .handler = [this](const Invocation& call) -> Reply {
+         const Json& a = call.request.args;
+         const auto base = base_dir_from_code(args::integer(a, "directory"));
+         if (!base) throw CommandError("unknown base directory code");
+         fs::path dir = dirs_.resolve(*base);
+         if (const auto sub = args::optional_string(a, "path"); sub && !sub->empty()) dir /= *sub;
+         return Json(dir.lexically_normal().string());
+       }},
+      {.name = "plugin:path|join",
+       .handler = [](const Invocation& call) -> Reply {
+         return Json(join_segments(path_list(call.request.args)));
+       }},
+      {.name = "plugin:path|resolve",
+       .handler = [](const Invocation& call) -> Reply {
+         std::vector<fs::path> segments{fs::current_path()};
+         for (auto& p : path_list(call.request.args)) segments.push_back(std::move(p));
+         return Json(without_trailing_slash(join_segments(segments)));
+       }},
+      {.name = "plugin:path|normalize",
+       .handler = [](const Invocation& call) -> Reply {
+         const std::string path = args::string(call.request.args, "path");
+         if (path.empty()) return Json(".");
+         return Json(without_trailing_slash(fs::path(path).lexically_normal().string()));
+       }},
+      {.name = "plugin:path|dirname",
+       .handler = [](const Invocation& call) -> Reply {
+         const fs::path path = path_argument(call);
+         if (!path.has_parent_path() || path == path.root_path()) throw CommandError("path has no parent");
+         return Json(path.parent_path().string());
+       }},
+      {.name = "plugin:path|extname",
+       .handler = [](const Invocation& call) -> Reply {
+         const std::string ext = path_argument(call).filename().extension().string();
+         if (ext.empty()) throw CommandError("path has no extension");
+         return Json(ext.substr(1));
+       }},
+      {.name = "plugin:path|basename",
+       .handler = [](const Invocation& call) -> Reply {
+         std::string base = path_argument(call).filename().string();
+         if (const auto ext = args::optional_string(call.request.args, "ext");
+             ext && base.size() > ext->size() && base.ends_with(*ext)) {
+           base.erase(base.size() - ext->size());
+         }
+         return Json(base);
+       }},
+      {.name = "plugin:path|is_absolute",
+       .handler = [](const Invocation& call) -> Reply { return Json(path_argument(call).is_absolute()); }},
+  };
+}
+
+std::vector<CommandSpec> OpenService::commands() {
+  return {{.name = "plugin:shell|open",
+           .check = ArgumentCheck::OpenAddress,
+           .handler = [this](const Invocation& call) -> Reply {
+             if (call.request.args.contains("with") && !call.request.args["with"].is_null()) {
+               throw CommandError("opening with a named program is not allowed");
+             }
+             // The address as GLib wrote it back after the scope check, so the
+             // desktop gets exactly what was checked.
+             desktop_.open_uri(checked_open_url(args::string(call.request.args, "path")));
+             return Json(nullptr);
+           }}};
+}
+
+std::vector<CommandSpec> ProcessService::commands() {
+  return {
+      {.name = "plugin:process|restart",
+       .handler = [this](const Invocation&) -> Reply {
+         desktop_.restart();
+         return Json(nullptr);
+       }},
+      {.name = "plugin:process|exit",
+       .handler = [this](const Invocation& call) -> Reply {
+         const Json& a = call.request.args;
+         const long long code = a.contains("code") ? args::integer(a, "code") : 0;
+         desktop_.exit(static_cast<int>(code));
+         return Json(nullptr);
+       }},
+  };
+}
+
+std::vector<CommandSpec> WindowService::commands() {
+  // Every window command names the main window, or no window at all.
+  const auto main_only = [](const Invocation& call) {
+    if (const auto label = args::optional_string(call.request.args, "label"); label && *label != "main") {
+      throw CommandError("no window labelled '" + *label + "'");
     }
-    throw CommandError("this resource is not an update");
+  };
+  std::vector<CommandSpec> specs{
+      {.name = "plugin:window|set_fullscreen", .handler = [this, main_only](const Invocation& call) -> Reply {
+         main_only(call);
+         window_.set_fullscreen(args::boolean(call.request.args, "value"));
+         return Json(nullptr);
+       }}};
+  for (const std::string_view query :
+       {"title", "inner_size", "outer_size", "inner_position", "outer_position", "scale_factor",
+        "is_fullscreen", "is_maximized", "is_minimized", "is_visible", "is_focused", "is_decorated",
+        "is_resizable", "theme", "current_monitor", "primary_monitor", "available_monitors"}) {
+    specs.push_back({.name = "plugin:window|" + std::string(query),
+                     .handler = [this, main_only, query](const Invocation& call) -> Reply {
+                       main_only(call);
+                       return window_.query(query);
+                     }});
   }
-  unknown(call);
+  return specs;
+}
+
+std::vector<CommandSpec> ResourcesService::commands() {
+  return {{.name = "plugin:resources|close", .handler = [this](const Invocation& call) -> Reply {
+             (void)resource_id(call.request.args, "rid",
+                               [this](std::uint32_t rid) { return resources_.close(rid); });
+             return Json(nullptr);
+           }}};
+}
+
+std::vector<CommandSpec> UpdaterService::commands() {
+  // No update is ever made in this build, so every handle the page holds is something else.
+  const auto not_an_update = [this](const char* key) {
+    return [this, key](const Invocation& call) -> Reply {
+      (void)resource_id(call.request.args, key,
+                        [this](std::uint32_t rid) { return resources_.get<void>(rid) != nullptr; });
+      throw CommandError("this resource is not an update");
+    };
+  };
+  return {
+      {.name = "plugin:updater|check",
+       .handler = [this](const Invocation&) -> Reply {
+         if (config_.endpoints.empty()) throw CommandError("Updater does not have any endpoints set.");
+         throw CommandError("checking a release endpoint is not available in this build");
+       }},
+      {.name = "plugin:updater|download", .handler = not_an_update("rid")},
+      {.name = "plugin:updater|install", .handler = not_an_update("updateRid")},
+      {.name = "plugin:updater|download_and_install", .handler = not_an_update("rid")},
+  };
 }
 
 }  // namespace qm

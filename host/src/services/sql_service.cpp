@@ -353,26 +353,33 @@ void ConnectionPool::give_back(SqliteHandle handle) {
   available_.notify_one();
 }
 
-Reply SqlService::call(const Invocation& call) {
-  const Json& a = call.request.args;
-  if (call.command == "load") return load(a);
-  if (call.command == "execute") {
-    ConnectionPool& pool = pool_for(a);
-    const auto lease = pool.acquire();
-    return run_execute(lease.get(), a);
-  }
-  if (call.command == "select") {
-    ConnectionPool& pool = pool_for(a);
-    const auto lease = pool.acquire();
-    return run_select(lease.get(), a);
-  }
-  if (call.command == "batch") {
-    const Json& statements = args::array(a, "statements");
-    ConnectionPool& pool = pool_for(a);
-    const auto lease = pool.acquire();
-    return run_batch(lease.get(), statements);
-  }
-  throw CommandError("unknown command '" + call.request.command + "'");
+std::vector<CommandSpec> SqlService::commands() {
+  return {
+      {.name = "plugin:sql|load",
+       .handler = [this](const Invocation& call) { return load(call.request.args); }},
+      {.name = "plugin:sql|execute",
+       .handler = [this](const Invocation& call) -> Reply {
+         const Json& a = call.request.args;
+         ConnectionPool& pool = pool_for(a);
+         const auto lease = pool.acquire();
+         return run_execute(lease.get(), a);
+       }},
+      {.name = "plugin:sql|select",
+       .handler = [this](const Invocation& call) -> Reply {
+         const Json& a = call.request.args;
+         ConnectionPool& pool = pool_for(a);
+         const auto lease = pool.acquire();
+         return run_select(lease.get(), a);
+       }},
+      {.name = "plugin:sql|batch",
+       .handler = [this](const Invocation& call) -> Reply {
+         const Json& a = call.request.args;
+         const Json& statements = args::array(a, "statements");
+         ConnectionPool& pool = pool_for(a);
+         const auto lease = pool.acquire();
+         return run_batch(lease.get(), statements);
+       }},
+  };
 }
 
 Reply SqlService::load(const Json& args) {

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <vector>
 
-#include "paths/dirs.h"
 #include "bridge/service.h"
+#include "paths/dirs.h"
 
 namespace qm {
 
@@ -58,7 +58,7 @@ class SqlService final : public Service {
  public:
   explicit SqlService(const Dirs& dirs) : dirs_(dirs) {}
   [[nodiscard]] std::string_view name() const override { return "sql"; }
-  Reply call(const Invocation& call) override;
+  std::vector<CommandSpec> commands() override;
 
  private:
   Reply load(const Json& args);
