@@ -18,6 +18,37 @@ TEST(Startup, ServicesAreRegisteredInTheirFixedOrder) {
   EXPECT_EQ(dispatcher->service_names(), expected);
 }
 
+// The commands the page may send, each declared by exactly one service.
+class CommandSurface : public test::HostFixture {};
+
+TEST_F(CommandSurface, EveryPageCommandIsDeclared) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> surface = {
+      {"sql", {"load", "execute", "select", "batch"}},
+      {"fs", {"write_file", "read_file", "exists", "mkdir"}},
+      {"path",
+       {"resolve_directory", "join", "resolve", "normalize", "dirname", "extname", "basename",
+        "is_absolute"}},
+      {"app", {"version", "name", "identifier", "bundle_type"}},
+      {"shell", {"open"}},
+      {"process", {"restart", "exit"}},
+      {"updater", {"check", "download", "install", "download_and_install"}},
+      {"window",
+       {"set_fullscreen", "title", "inner_size", "outer_size", "inner_position", "outer_position",
+        "scale_factor", "is_fullscreen", "is_maximized", "is_minimized", "is_visible", "is_focused",
+        "is_decorated", "is_resizable", "theme", "current_monitor", "primary_monitor", "available_monitors"}},
+      {"resources", {"close"}},
+      {"credentials", {"get", "set", "delete"}},
+  };
+  for (const auto& [service, commands] : surface) {
+    for (const auto& name : commands) {
+      // A foreign page is refused by the caller check, which only declared commands reach.
+      const std::string command = "plugin:" + service + "|" + name;
+      EXPECT_EQ(call(command, Json::object(), "https://example.com/").error,
+                command + " not allowed: only the application's own pages may call it");
+    }
+  }
+}
+
 TEST(Startup, ConfigurationHoldsTheFixedIdentityAndWindow) {
   const AppConfig config = build_config();
   EXPECT_EQ(config.identity.product_name, "quillmere");
