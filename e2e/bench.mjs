@@ -19,7 +19,10 @@
 //     each message (build/bridge_echo), driven the same way, with a message
 //     of the same length as the select's. The app and the echo run side by
 //     side and take turns, block by block, so both see the same machine; the
-//     table gives each one's median time per call and their ratio.
+//     table gives each one's median time per call and their ratio. For this
+//     the app shows a page of its own origin without the UI (its style sheet,
+//     shown as text: the bridge is injected, nothing else runs), as idle as
+//     the echo's page; the dashboard's own work would otherwise be timed too.
 //
 // Env: QM_APP (app binary), QM_BENCH_STARTS (start-ups to measure, default 5),
 // QM_SQL_BENCH (the C++ benchmark binary, default ../build/sql_select_bench),
@@ -226,6 +229,8 @@ async function main() {
   let rounds;
   try {
     marks = await timeSelects(app, SELECT_CALLS, WARM_UP_CALLS);
+    await app.driver.get(await app.run('return document.querySelector("link[rel=stylesheet]").href'));
+    if ((await app.run('return typeof window.__QUILLMERE__')) !== 'object') throw new Error('no bridge on the quiet page');
     rounds = await measureRoundTrips(app, echo);
   } finally {
     await Promise.all([app.close(), echo?.close()]);

@@ -80,6 +80,11 @@
       const call = answer !== null && typeof answer === "object" ? pending.get(answer.id) : undefined;
       if (call === undefined) return;
       pending.delete(answer.id);
+      // Most answers settle here and now; only bodies take another trip.
+      if (answer.ok === true && answer.upload === undefined && answer.download === undefined) {
+        call.resolve(answer.result === undefined ? null : answer.result);
+        return;
+      }
       outcome(answer, call).then(call.resolve, (error) =>
         call.reject(typeof error === "string" ? error : NativeString(error)),
       );
