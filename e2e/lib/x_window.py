@@ -6,20 +6,9 @@ Usage: x_window.py <display> <title> hide|state
 """
 import sys
 
-from Xlib import X, display, error
+from Xlib import X, display
 
-
-def find_window(window, title):
-    try:
-        if window.get_wm_name() == title:
-            return window
-        for child in window.query_tree().children:
-            found = find_window(child, title)
-            if found is not None:
-                return found
-    except error.XError:
-        pass  # a window that went away while we looked
-    return None
+from close_window import find_window  # this folder is on the path of a script run from it
 
 
 def main():
