@@ -46,7 +46,7 @@ TEST_F(DispatcherTest, WindowAndProcessCommandsReachThePlatform) {
 class GateService final : public Service {
  public:
   [[nodiscard]] std::string_view name() const override { return "gate"; }
-  std::vector<CommandSpec> commands() override {
+  std::vector<CommandEntry> commands() override {
     return {{.name = "plugin:gate|wait", .handler = [this](const Invocation&) -> Reply {
                released_.get_future().wait();
                return Json("gate");
@@ -86,7 +86,7 @@ TEST(Dispatcher, CallsRunOffTheCallingThreadAndMayFinishInAnyOrder) {
 class CountingService final : public Service {
  public:
   [[nodiscard]] std::string_view name() const override { return "count"; }
-  std::vector<CommandSpec> commands() override {
+  std::vector<CommandEntry> commands() override {
     return {{.name = "plugin:count|one",
              .handler = [this](const Invocation&) -> Reply { return Json(++calls); }}};
   }

@@ -21,9 +21,9 @@ Dispatcher::~Dispatcher() {
 }
 
 void Dispatcher::add(std::unique_ptr<Service> service) {
-  for (auto& spec : service->commands()) {
-    const std::string name = spec.name;
-    if (!commands_.try_emplace(name, std::move(spec)).second) {
+  for (auto& entry : service->commands()) {
+    const std::string name = entry.name;
+    if (!commands_.try_emplace(name, std::move(entry)).second) {
       throw std::logic_error("command declared twice: " + name);
     }
   }
@@ -39,9 +39,9 @@ std::vector<std::string> Dispatcher::service_names() const {
 Outcome Dispatcher::dispatch(const Request& request, const Caller& caller, const ChannelSender& channels) {
   try {
     const auto it = commands_.find(request.command);
-    const CommandSpec* spec = it == commands_.end() ? nullptr : &it->second;
-    auto scoped_path = permissions_.check(spec, request, caller);
-    return Outcome{true, spec->handler(Invocation{request, std::move(scoped_path), channels}), {}};
+    const CommandEntry* entry = it == commands_.end() ? nullptr : &it->second;
+    auto scoped_path = permissions_.check(entry, request, caller);
+    return Outcome{true, entry->handler(Invocation{request, std::move(scoped_path), channels}), {}};
   } catch (const Json::exception& e) {
     return Outcome{false, Json(), "invalid arguments for " + request.command + ": " + e.what()};
   } catch (const std::exception& e) {

@@ -44,7 +44,7 @@ class Dispatcher {
 
   Permissions permissions_;
   std::vector<std::unique_ptr<Service>> services_;
-  std::map<std::string, CommandSpec, std::less<>> commands_;
+  std::map<std::string, CommandEntry, std::less<>> commands_;
 
   std::mutex mutex_;
   std::condition_variable ready_;

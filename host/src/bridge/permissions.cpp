@@ -149,17 +149,17 @@ fs::path resolve_document_path(std::string_view path, std::optional<BaseDir> bas
 
 Permissions::Permissions(PermissionSet set, const Dirs& dirs) : set_(std::move(set)), dirs_(dirs) {}
 
-std::optional<fs::path> Permissions::check(const CommandSpec* spec, const Request& request,
+std::optional<fs::path> Permissions::check(const CommandEntry* entry, const Request& request,
                                            const Caller& caller) const {
-  if (spec == nullptr) throw CommandError(request.command + " not allowed: the command is not granted");
-  switch (spec->scope) {
+  if (entry == nullptr) throw CommandError(request.command + " not allowed: the command is not granted");
+  switch (entry->scope) {
     case Scope::MainWindow:
       if (caller.window_label != set_.window_label || !is_own_page(caller.page_url, set_.origin)) {
         throw CommandError(request.command + " not allowed: only the application's own pages may call it");
       }
       break;
   }
-  switch (spec->check) {
+  switch (entry->check) {
     case ArgumentCheck::None:
       return std::nullopt;
     case ArgumentCheck::OpenAddress:
@@ -167,7 +167,7 @@ std::optional<fs::path> Permissions::check(const CommandSpec* spec, const Reques
       return std::nullopt;
     case ArgumentCheck::DocumentPath:
     case ArgumentCheck::DocumentPathHeader:
-      return check_file(request, spec->check);
+      return check_file(request, entry->check);
   }
   return std::nullopt;
 }

@@ -40,8 +40,8 @@ class Permissions {
   Permissions(PermissionSet set, const Dirs& dirs);
 
   // Refuses (CommandError) or answers the scoped path for file commands. A
-  // null `spec` is a command no service declares: refused as not granted.
-  [[nodiscard]] std::optional<std::filesystem::path> check(const CommandSpec* spec, const Request& request,
+  // null `entry` is a command no service declares: refused as not granted.
+  [[nodiscard]] std::optional<std::filesystem::path> check(const CommandEntry* entry, const Request& request,
                                                            const Caller& caller) const;
 
  private:

@@ -26,7 +26,7 @@ using Handler = std::function<Reply(const Invocation&)>;
 
 // One bridge command, named once: who may call it, what is checked first and
 // what runs it. A command no service declares is refused as not granted.
-struct CommandSpec {
+struct CommandEntry {
   std::string name;  // "plugin:" + service + "|" + command
   Scope scope = Scope::MainWindow;
   ArgumentCheck check = ArgumentCheck::None;
@@ -46,7 +46,7 @@ class Service {
 
   [[nodiscard]] virtual std::string_view name() const = 0;
   // Called once, when the service is added; the handlers may keep `this`.
-  virtual std::vector<CommandSpec> commands() = 0;
+  virtual std::vector<CommandEntry> commands() = 0;
 };
 
 }  // namespace qm

@@ -20,7 +20,7 @@ std::string provider_account(const Json& args) {
 
 }  // namespace
 
-std::vector<CommandSpec> CredentialsService::commands() {
+std::vector<CommandEntry> CredentialsService::commands() {
   return {
       {.name = "plugin:credentials|get",
        .handler = [this](const Invocation& call) -> Reply {

@@ -11,7 +11,7 @@ class CredentialsService final : public Service {
  public:
   explicit CredentialsService(platform::CredentialStore& store) : store_(store) {}
   [[nodiscard]] std::string_view name() const override { return "credentials"; }
-  std::vector<CommandSpec> commands() override;
+  std::vector<CommandEntry> commands() override;
 
  private:
   platform::CredentialStore& store_;

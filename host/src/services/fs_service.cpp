@@ -281,7 +281,7 @@ FileService::Target FileService::target(const Invocation& call) const {
   return target;
 }
 
-std::vector<CommandSpec> FileService::commands() {
+std::vector<CommandEntry> FileService::commands() {
   return {
       {.name = "plugin:fs|read_file",
        .check = ArgumentCheck::DocumentPath,

@@ -28,7 +28,7 @@ class FileService final : public Service {
   explicit FileService(const Dirs& dirs, Walk walk = Walk::Openat2);
 
   [[nodiscard]] std::string_view name() const override { return "fs"; }
-  std::vector<CommandSpec> commands() override;
+  std::vector<CommandEntry> commands() override;
 
  private:
   // The Documents folder and a checked path relative to it.

@@ -34,7 +34,7 @@ fs::path path_argument(const Invocation& call) {
 }
 
 // A command that answers a fixed value.
-CommandSpec answer(std::string name, Json value) {
+CommandEntry answer(std::string name, Json value) {
   return {.name = std::move(name),
           .handler = [value = std::move(value)](const Invocation&) -> Reply { return value; }};
 }
@@ -50,7 +50,7 @@ std::uint32_t resource_id(const Json& a, const char* key, const std::function<bo
 
 }  // namespace
 
-std::vector<CommandSpec> AppInfoService::commands() {
+std::vector<CommandEntry> AppInfoService::commands() {
   return {
       answer("plugin:app|version", identity_.version), answer("plugin:app|name", identity_.product_name),
       answer("plugin:app|identifier", identity_.identifier),
@@ -58,7 +58,7 @@ std::vector<CommandSpec> AppInfoService::commands() {
   };
 }
 
-std::vector<CommandSpec> PathService::commands() {
+std::vector<CommandEntry> PathService::commands() {
   return {
       {.name = "plugin:path|resolve_directory",
        .handler = [this](const Invocation& call) -> Reply {
@@ -111,7 +111,7 @@ std::vector<CommandSpec> PathService::commands() {
   };
 }
 
-std::vector<CommandSpec> OpenService::commands() {
+std::vector<CommandEntry> OpenService::commands() {
   return {{.name = "plugin:shell|open",
            .check = ArgumentCheck::OpenAddress,
            .handler = [this](const Invocation& call) -> Reply {
@@ -125,7 +125,7 @@ std::vector<CommandSpec> OpenService::commands() {
            }}};
 }
 
-std::vector<CommandSpec> ProcessService::commands() {
+std::vector<CommandEntry> ProcessService::commands() {
   return {
       {.name = "plugin:process|restart",
        .handler = [this](const Invocation&) -> Reply {
@@ -142,14 +142,14 @@ std::vector<CommandSpec> ProcessService::commands() {
   };
 }
 
-std::vector<CommandSpec> WindowService::commands() {
+std::vector<CommandEntry> WindowService::commands() {
   // Every window command names the main window, or no window at all.
   const auto main_only = [](const Invocation& call) {
     if (const auto label = args::optional_string(call.request.args, "label"); label && *label != "main") {
       throw CommandError("no window labelled '" + *label + "'");
     }
   };
-  std::vector<CommandSpec> specs{
+  std::vector<CommandEntry> entries{
       {.name = "plugin:window|set_fullscreen", .handler = [this, main_only](const Invocation& call) -> Reply {
          main_only(call);
          window_.set_fullscreen(args::boolean(call.request.args, "value"));
@@ -159,16 +159,16 @@ std::vector<CommandSpec> WindowService::commands() {
        {"title", "inner_size", "outer_size", "inner_position", "outer_position", "scale_factor",
         "is_fullscreen", "is_maximized", "is_minimized", "is_visible", "is_focused", "is_decorated",
         "is_resizable", "theme", "current_monitor", "primary_monitor", "available_monitors"}) {
-    specs.push_back({.name = "plugin:window|" + std::string(query),
+    entries.push_back({.name = "plugin:window|" + std::string(query),
                      .handler = [this, main_only, query](const Invocation& call) -> Reply {
                        main_only(call);
                        return window_.query(query);
                      }});
   }
-  return specs;
+  return entries;
 }
 
-std::vector<CommandSpec> ResourcesService::commands() {
+std::vector<CommandEntry> ResourcesService::commands() {
   return {{.name = "plugin:resources|close", .handler = [this](const Invocation& call) -> Reply {
              (void)resource_id(call.request.args, "rid",
                                [this](std::uint32_t rid) { return resources_.close(rid); });
@@ -176,7 +176,7 @@ std::vector<CommandSpec> ResourcesService::commands() {
            }}};
 }
 
-std::vector<CommandSpec> UpdaterService::commands() {
+std::vector<CommandEntry> UpdaterService::commands() {
   // No update is ever made in this build, so every handle the page holds is something else.
   const auto not_an_update = [this](const char* key) {
     return [this, key](const Invocation& call) -> Reply {

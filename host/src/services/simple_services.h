@@ -13,7 +13,7 @@ class AppInfoService final : public Service {
  public:
   explicit AppInfoService(Identity identity) : identity_(std::move(identity)) {}
   [[nodiscard]] std::string_view name() const override { return "app"; }
-  std::vector<CommandSpec> commands() override;
+  std::vector<CommandEntry> commands() override;
 
  private:
   Identity identity_;
@@ -24,7 +24,7 @@ class PathService final : public Service {
  public:
   explicit PathService(const Dirs& dirs) : dirs_(dirs) {}
   [[nodiscard]] std::string_view name() const override { return "path"; }
-  std::vector<CommandSpec> commands() override;
+  std::vector<CommandEntry> commands() override;
 
  private:
   const Dirs& dirs_;
@@ -35,7 +35,7 @@ class OpenService final : public Service {
  public:
   explicit OpenService(platform::Desktop& desktop) : desktop_(desktop) {}
   [[nodiscard]] std::string_view name() const override { return "shell"; }
-  std::vector<CommandSpec> commands() override;
+  std::vector<CommandEntry> commands() override;
 
  private:
   platform::Desktop& desktop_;
@@ -46,7 +46,7 @@ class ProcessService final : public Service {
  public:
   explicit ProcessService(platform::Desktop& desktop) : desktop_(desktop) {}
   [[nodiscard]] std::string_view name() const override { return "process"; }
-  std::vector<CommandSpec> commands() override;
+  std::vector<CommandEntry> commands() override;
 
  private:
   platform::Desktop& desktop_;
@@ -57,7 +57,7 @@ class WindowService final : public Service {
  public:
   explicit WindowService(platform::WindowControl& window) : window_(window) {}
   [[nodiscard]] std::string_view name() const override { return "window"; }
-  std::vector<CommandSpec> commands() override;
+  std::vector<CommandEntry> commands() override;
 
  private:
   platform::WindowControl& window_;
@@ -68,7 +68,7 @@ class ResourcesService final : public Service {
  public:
   explicit ResourcesService(ResourceTable& resources) : resources_(resources) {}
   [[nodiscard]] std::string_view name() const override { return "resources"; }
-  std::vector<CommandSpec> commands() override;
+  std::vector<CommandEntry> commands() override;
 
  private:
   ResourceTable& resources_;
@@ -81,7 +81,7 @@ class UpdaterService final : public Service {
   UpdaterService(UpdaterConfig config, ResourceTable& resources)
       : config_(std::move(config)), resources_(resources) {}
   [[nodiscard]] std::string_view name() const override { return "updater"; }
-  std::vector<CommandSpec> commands() override;
+  std::vector<CommandEntry> commands() override;
 
  private:
   UpdaterConfig config_;

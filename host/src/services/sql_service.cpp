@@ -353,7 +353,7 @@ void ConnectionPool::give_back(SqliteHandle handle) {
   available_.notify_one();
 }
 
-std::vector<CommandSpec> SqlService::commands() {
+std::vector<CommandEntry> SqlService::commands() {
   return {
       {.name = "plugin:sql|load",
        .handler = [this](const Invocation& call) { return load(call.request.args); }},

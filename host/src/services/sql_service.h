@@ -58,7 +58,7 @@ class SqlService final : public Service {
  public:
   explicit SqlService(const Dirs& dirs) : dirs_(dirs) {}
   [[nodiscard]] std::string_view name() const override { return "sql"; }
-  std::vector<CommandSpec> commands() override;
+  std::vector<CommandEntry> commands() override;
 
  private:
   Reply load(const Json& args);
