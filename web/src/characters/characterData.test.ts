@@ -1,9 +1,9 @@
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { getDb, type Database } from '../store/db';
+import type { Database } from '../store/db';
 import { mockStorage } from '../store/mockStorage';
-import { harnessAvailable, startHarness, type HostHarness } from '../test/hostHarness';
+import { harnessAvailable, startHarness, installAndOpenDb, type HostHarness } from '../test/hostHarness';
 import {
   castQuery,
   completePageRow,
@@ -68,10 +68,7 @@ describe.skipIf(!harnessAvailable)('characters in the database', () => {
 
   beforeAll(async () => {
     harness = startHarness();
-    harness.install();
-    const opened = await getDb();
-    if (!opened) throw new Error('no database');
-    db = opened;
+    db = await installAndOpenDb(harness);
   });
   afterAll(() => harness.close());
 

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { getDb, type Database } from '../store/db';
-import { harnessAvailable, startHarness, type HostHarness } from '../test/hostHarness';
+import type { Database } from '../store/db';
+import { harnessAvailable, startHarness, installAndOpenDb, type HostHarness } from '../test/hostHarness';
 import { createSnapshot, deleteSnapshot, loadSnapshots, snapshotNote } from './snapshots';
 import {
   archiveToggle,
@@ -45,10 +45,7 @@ describe.skipIf(!harnessAvailable)('chapters in the database', () => {
 
   beforeAll(async () => {
     harness = startHarness();
-    harness.install();
-    const opened = await getDb();
-    if (!opened) throw new Error('expected the host database');
-    db = opened;
+    db = await installAndOpenDb(harness);
   });
   afterAll(() => harness.close());
 

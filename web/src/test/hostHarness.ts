@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import type { InvokeArgs, InvokeOptions, QuillmereBridge } from '../store/bridge';
+import { getDb, type Database } from '../store/db';
 
 export const HARNESS_PATH = path.resolve(
   process.env.QM_HARNESS ?? path.join(import.meta.dirname, '../../../build/quillmere-harness'),
@@ -180,4 +181,12 @@ export function startHarness(homeOrOptions?: string | HarnessOptions): HostHarne
       if (ownHome) rmSync(homeDir, { recursive: true, force: true });
     },
   };
+}
+
+/** Makes `harness` the page's bridge and opens the app's database through it. */
+export async function installAndOpenDb(harness: HostHarness): Promise<Database> {
+  harness.install();
+  const db = await getDb();
+  if (!db) throw new Error('expected the host database');
+  return db;
 }

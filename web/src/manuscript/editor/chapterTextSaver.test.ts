@@ -2,8 +2,8 @@ import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { getDb, type Database } from '../../store/db';
-import { harnessAvailable, startHarness, type HostHarness } from '../../test/hostHarness';
+import type { Database } from '../../store/db';
+import { harnessAvailable, startHarness, installAndOpenDb, type HostHarness } from '../../test/hostHarness';
 import { createChapter, storeChapterFields, storeChapterText, type Chapter, type StoredText, type TextSave } from '../chapters';
 import { checkGoalReached } from '../goals/writingActivity';
 import type { SaveState, Saver } from '../saving/saver';
@@ -126,10 +126,7 @@ describe.skipIf(!harnessAvailable)('the chapter text save against the SQL servic
 
   beforeAll(async () => {
     harness = startHarness();
-    harness.install();
-    const opened = await getDb();
-    if (!opened) throw new Error('expected the host database');
-    db = opened;
+    db = await installAndOpenDb(harness);
   });
   afterAll(() => harness.close());
 

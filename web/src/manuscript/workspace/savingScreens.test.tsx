@@ -1,8 +1,8 @@
 import type { Editor } from '@tiptap/core';
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { getDb, type Database } from '../../store/db';
-import { harnessAvailable, startHarness, type HostHarness } from '../../test/hostHarness';
+import type { Database } from '../../store/db';
+import { harnessAvailable, startHarness, installAndOpenDb, type HostHarness } from '../../test/hostHarness';
 import { renderApp } from '../../test/renderApp';
 import { NotesPanel } from '../../world/NotesPanel';
 
@@ -24,10 +24,7 @@ describe.skipIf(!harnessAvailable)('saving on the screens when the database refu
 
   beforeAll(async () => {
     harness = startHarness();
-    harness.install();
-    const opened = await getDb();
-    if (!opened) throw new Error('expected the host database');
-    db = opened;
+    db = await installAndOpenDb(harness);
   });
   afterAll(() => harness.close());
   beforeEach(async () => {
