@@ -10,9 +10,10 @@ APT_PACKAGES := build-essential cmake pkg-config git \
 	minisign libsodium-dev libarchive-dev libcurl4-openssl-dev desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test setup setup-system setup-npm build build-web build-host test-host test-web test-e2e bench clean
+.PHONY: run test setup setup-system setup-npm build build-web build-host build-app test-host test-web test-e2e bench clean
 
-run: setup build
+# Running needs only the app: the tests and benchmarks are built by `make test` and `make bench`.
+run: setup build-web build-app
 	./$(BUILD_DIR)/quillmere
 
 test: setup build test-host test-web test-e2e
@@ -47,6 +48,9 @@ $(BUILD_DIR)/CMakeCache.txt:
 
 build-host: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j$$(nproc)
+
+build-app: $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) --target quillmere -j$$(nproc)
 
 test-host:
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$$(nproc)
