@@ -6,13 +6,17 @@ const PORTRAIT_ASPECT = 3 / 4;
 
 interface CropDialogProps {
   image: string;
+  /** Width ÷ height of the frame; the portrait's 3 : 4 unless given. */
+  aspect?: number;
+  title?: string;
+  confirmText?: string;
   /** Receives the chosen area in pixels of the picture. */
   onConfirm(area: Area): void;
   onCancel(): void;
 }
 
-/** "Ajustar Imagen": choose the 3 : 4 part of a picture that becomes the portrait. */
-export function CropDialog({ image, onConfirm, onCancel }: CropDialogProps) {
+/** "Ajustar Imagen": choose the part of a picture (3 : 4 for a portrait) that is kept. */
+export function CropDialog({ image, onConfirm, onCancel, aspect = PORTRAIT_ASPECT, title = 'Ajustar Imagen', confirmText = 'Guardar Recorte' }: CropDialogProps) {
   const [crop, setCrop] = useState<Point>({ x: 0, y: 0 });
   const [zoom, setZoom] = useState(1);
   const [area, setArea] = useState<Area | null>(null);
@@ -22,14 +26,14 @@ export function CropDialog({ image, onConfirm, onCancel }: CropDialogProps) {
       {(titleId) => (
         <>
           <h2 id={titleId} className="dialog-title">
-            Ajustar Imagen
+            {title}
           </h2>
           <div className="cs-crop-area">
             <Cropper
               image={image}
               crop={crop}
               zoom={zoom}
-              aspect={PORTRAIT_ASPECT}
+              aspect={aspect}
               onCropChange={setCrop}
               onZoomChange={setZoom}
               onCropComplete={(_, pixels) => setArea(pixels)}
@@ -59,7 +63,7 @@ export function CropDialog({ image, onConfirm, onCancel }: CropDialogProps) {
               disabled={area === null}
               onClick={() => area && onConfirm(area)}
             >
-              Guardar Recorte
+              {confirmText}
             </button>
           </div>
         </>
