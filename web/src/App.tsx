@@ -9,11 +9,11 @@ import { StartupGate } from './ui/StartupFailure';
 import {
   NovelOverviewPlaceholder,
   SettingsPlaceholder,
-  WorldbuildingPlaceholder,
 } from './ui/PlaceholderScreen';
 import { ModalProvider } from './ui/services/ModalProvider';
 import { NotificationProvider } from './ui/services/NotificationProvider';
 import { ThemeProvider } from './ui/services/ThemeProvider';
+import { WorldbuildingScreen } from './world/hub/WorldbuildingScreen';
 
 export function AppRoutes() {
   return (
@@ -23,7 +23,7 @@ export function AppRoutes() {
       <Route path="/novelas/editor" element={<WorkspaceScreen />} />
       <Route path="/novela" element={<NovelOverviewPlaceholder />} />
       <Route path="/personajes" element={<CharactersScreen />} />
-      <Route path="/worldbuilding" element={<WorldbuildingPlaceholder />} />
+      <Route path="/worldbuilding" element={<WorldbuildingScreen />} />
       <Route path="/settings" element={<SettingsPlaceholder />} />
       {/* Unknown paths (the window starts on "/index.html") show the dashboard in place. */}
       <Route path="*" element={<DashboardScreen />} />
