@@ -102,3 +102,7 @@ export const filledPercent = (values: readonly unknown[]): number =>
 
 /** A row as loaded: it has its id. */
 export type StoredRow = EntityRow & { id: Id };
+
+/** A JSON column's value as text: text as is, a parsed value stringified, nothing as `empty`. */
+export const jsonText = (value: unknown, empty: string): string =>
+  typeof value === 'string' && value !== '' ? value : value === undefined || value === null || value === '' ? empty : JSON.stringify(value);

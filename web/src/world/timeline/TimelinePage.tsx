@@ -1,26 +1,22 @@
 import { AlertTriangle, Flag, MapPin, Plus, Star, Trash2, Users } from 'lucide-react';
 import { useMemo, useState } from 'react';
-import type { EntityKind } from '../sheet/entityStore';
 import { text, type EntityRow, type NamedRow, type NovelRow } from '../sheet/records';
 import { PageHead, SearchBox, useModulePage, type ModulePageInputs, type ModuleTexts } from '../sheet/useModulePage';
 import { EventEditor } from './EventEditor';
 import {
   ERA,
-  EVENT_COLUMNS,
+  EVENT_KIND,
   LANES,
   SHOWN_ISSUES,
   consistencyCheck,
   displayOrder,
   eventMeta,
-  eventValues,
   inLane,
   moreIssues,
   searchEvents,
   toggleLane,
   type Lane,
 } from './timeline';
-
-export const EVENT_KIND: EntityKind = { table: 'timeline_events', columns: EVENT_COLUMNS, values: eventValues };
 
 const TEXTS: ModuleTexts = {
   loadLog: 'Failed to load timeline',

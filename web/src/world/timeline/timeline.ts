@@ -1,4 +1,5 @@
-import { findById, idList, includesText, nameOf, readMetadata, text, type EntityRow, type Id, type NamedRow } from '../sheet/records';
+import type { EntityKind } from '../sheet/entityStore';
+import { findById, idList, includesText, jsonText, nameOf, readMetadata, text, type EntityRow, type Id, type NamedRow } from '../sheet/records';
 
 export const EVENT_TYPES = [
   'Evento Histórico',
@@ -184,8 +185,10 @@ export function eventValues(row: EntityRow, home: Id | null): unknown[] {
     text(row.type) || DEFAULT_EVENT_TYPE,
     text(row.description),
     text(row.image),
-    typeof row.metadata === 'string' && row.metadata !== '' ? row.metadata : JSON.stringify(row.metadata ?? {}),
-    typeof row.secondary_novels === 'string' && row.secondary_novels !== '' ? row.secondary_novels : '[]',
+    jsonText(row.metadata, '{}'),
+    jsonText(row.secondary_novels, '[]'),
   ];
 }
 
+
+export const EVENT_KIND: EntityKind = { table: 'timeline_events', columns: EVENT_COLUMNS, values: eventValues };
