@@ -1,7 +1,9 @@
 import { Pencil, Trash2, UserRound } from 'lucide-react';
-import type { MouseEvent } from 'react';
+import { useMemo, type MouseEvent } from 'react';
 import { useLocalImage } from '../images/useLocalImage';
+import { profileCompleteness } from './completeness';
 import { isSynchronised } from './filters';
+import { openProfile } from './profile';
 import type { CharacterRow } from './types';
 
 function Portrait({ character }: { character: CharacterRow }) {
@@ -27,6 +29,8 @@ interface CardProps {
 
 /** A card of the character page. */
 export function PageCard({ character, onOpen, onDelete }: CardProps) {
+  // The same figure the sheet shows in its header when it opens this character.
+  const completeness = useMemo(() => profileCompleteness(character, openProfile(character)), [character]);
   return (
     <article className="cs-card glass" data-testid="character-card" onClick={onOpen}>
       <Portrait character={character} />
@@ -41,9 +45,15 @@ export function PageCard({ character, onOpen, onDelete }: CardProps) {
         </p>
         <div className="cs-card-progress">
           <span className="field-label">Desarrollo</span>
-          <div className="progress-track">
-            {/* A fixed mark, not a measure of the sheet. */}
-            <div className="progress-fill" style={{ width: '60%' }} />
+          <div
+            className="progress-track"
+            role="progressbar"
+            aria-label="Desarrollo"
+            aria-valuemin={0}
+            aria-valuemax={100}
+            aria-valuenow={completeness}
+          >
+            <div className="progress-fill" style={{ width: `${completeness}%` }} />
           </div>
         </div>
         <div className="cs-card-actions">

@@ -22,7 +22,7 @@ import { setDailyGoal } from './goals/writingActivity';
 import { DialogFrame, DialogHeading } from '../ui/dialogs/DialogFrame';
 import { PageLayout } from '../ui/layout/PageLayout';
 import { useModals } from '../ui/services/ModalProvider';
-import { categoryBadge, loadDashboard, type DashboardData, type RecentCharacter } from './dashboardData';
+import { categoryBadge, loadDashboard, todayWordsCaption, type DashboardData, type RecentCharacter } from './dashboardData';
 import { NovelCover } from './NovelCover';
 import { NovelMenu, useOpenMenu } from './NovelMenu';
 import { DELETE_WARNINGS, useNovelActions } from './novelActions';
@@ -128,7 +128,7 @@ export function DashboardScreen() {
         </section>
 
         <section className="stat-grid">
-          <StatCard Icon={Layers} title="Palabras Totales" value={data.totalWords.toLocaleString()} caption="+1.2k hoy" />
+          <StatCard Icon={Layers} title="Palabras Totales" value={data.totalWords.toLocaleString()} caption={todayWordsCaption(progress.words)} />
           <StatCard Icon={Users} title="Personajes" value={String(data.characterCount)} caption="Vivos y activos" />
           <StatCard Icon={MapPin} title="Ubicaciones" value={String(data.placeCount)} caption="Explorando tu universo" />
           <StatCard
@@ -219,7 +219,7 @@ function StatCard({ Icon, title, value, caption }: { Icon: LucideIcon; title: st
         <Icon size={18} aria-hidden />
       </div>
       <strong className="stat-value">{value}</strong>
-      <span className="stat-caption">{caption}</span>
+      {caption ? <span className="stat-caption">{caption}</span> : null}
     </div>
   );
 }

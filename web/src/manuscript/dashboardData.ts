@@ -45,6 +45,16 @@ export function categoryBadge(categories: unknown): string {
   return Array.isArray(list) && list.length > 0 ? String(list[0]) : '';
 }
 
+/**
+ * The caption under the total: today's words from the writing activity, in
+ * thousands from 1000 on ("+640 hoy", "+1.2k hoy"); nothing on a day without words.
+ */
+export function todayWordsCaption(words: number): string {
+  if (!(words > 0)) return '';
+  const figure = words < 1000 ? String(Math.round(words)) : `${Number((words / 1000).toFixed(1))}k`;
+  return `+${figure} hoy`;
+}
+
 function toNumber(value: unknown): number {
   const number = Number(value ?? 0);
   return Number.isFinite(number) ? number : 0;
