@@ -1,34 +1,48 @@
+import { Suspense } from 'react';
 import { BrowserRouter, Route, Routes } from 'react-router';
-import { CharactersScreen } from './characters/CharactersScreen';
+import { lazyScreen } from './lazyScreen';
 import { CreateNovelDialog } from './manuscript/CreateNovelDialog';
 import { DashboardScreen } from './manuscript/DashboardScreen';
-import { LibraryScreen } from './manuscript/LibraryScreen';
-import { WorkspaceScreen } from './manuscript/workspace/WorkspaceScreen';
 import { KeyboardGuard } from './ui/KeyboardGuard';
 import { StartupGate } from './ui/StartupFailure';
-import {
-  NovelOverviewPlaceholder,
-  SettingsPlaceholder,
-} from './ui/PlaceholderScreen';
+import { NovelOverviewPlaceholder, SettingsPlaceholder } from './ui/PlaceholderScreen';
 import { ModalProvider } from './ui/services/ModalProvider';
 import { NotificationProvider } from './ui/services/NotificationProvider';
 import { ThemeProvider } from './ui/services/ThemeProvider';
-import { WorldbuildingScreen } from './world/hub/WorldbuildingScreen';
+
+// The first screen is in the start-up script; every other screen is a chunk
+// of its own, loaded from the bundle when it first opens. A new screen goes
+// here the same way, and a heavy library is imported only by the screen or
+// action that uses it (`await import('jspdf')` inside the action).
+const LibraryScreen = lazyScreen(() => import('./manuscript/LibraryScreen').then((m) => m.LibraryScreen));
+const WorkspaceScreen = lazyScreen(() => import('./manuscript/workspace/WorkspaceScreen').then((m) => m.WorkspaceScreen));
+const CharactersScreen = lazyScreen(() => import('./characters/CharactersScreen').then((m) => m.CharactersScreen));
+const WorldbuildingScreen = lazyScreen(() => import('./world/hub/WorldbuildingScreen').then((m) => m.WorldbuildingScreen));
+
+/** Every lazily loaded screen, for callers that need them all at once (tests). */
+export const LAZY_SCREENS = [LibraryScreen, WorkspaceScreen, CharactersScreen, WorldbuildingScreen];
 
 export function AppRoutes() {
   return (
-    <Routes>
-      <Route path="/" element={<DashboardScreen />} />
-      <Route path="/novelas" element={<LibraryScreen />} />
-      <Route path="/novelas/editor" element={<WorkspaceScreen />} />
-      <Route path="/novela" element={<NovelOverviewPlaceholder />} />
-      <Route path="/personajes" element={<CharactersScreen />} />
-      <Route path="/worldbuilding" element={<WorldbuildingScreen />} />
-      <Route path="/settings" element={<SettingsPlaceholder />} />
-      {/* Unknown paths (the window starts on "/index.html") show the dashboard in place. */}
-      <Route path="*" element={<DashboardScreen />} />
-    </Routes>
+    <Suspense fallback={<ScreenLoading />}>
+      <Routes>
+        <Route path="/" element={<DashboardScreen />} />
+        <Route path="/novelas" element={<LibraryScreen />} />
+        <Route path="/novelas/editor" element={<WorkspaceScreen />} />
+        <Route path="/novela" element={<NovelOverviewPlaceholder />} />
+        <Route path="/personajes" element={<CharactersScreen />} />
+        <Route path="/worldbuilding" element={<WorldbuildingScreen />} />
+        <Route path="/settings" element={<SettingsPlaceholder />} />
+        {/* Unknown paths (the window starts on "/index.html") show the dashboard in place. */}
+        <Route path="*" element={<DashboardScreen />} />
+      </Routes>
+    </Suspense>
   );
+}
+
+/** Shown for the moment a screen's chunk takes to load. */
+function ScreenLoading() {
+  return <div className="screen-loading" aria-busy="true" />;
 }
 
 /** The services every screen relies on, outermost first, around the routed screen. */
