@@ -53,4 +53,24 @@ describe('counting a chapter document', () => {
   it('reads blocks and leaves with one blank each', () => {
     expect(documentText(parse('<p>uno<br>dos</p><hr><p>tres</p>'))).toBe('uno dos   tres');
   });
+
+  it('keeps the whole-text count through edits that split, join and cross blocks', () => {
+    const doc = parse('<h1>Título</h1><p>uno dos tres</p><ul><li><p>cuatro</p></li></ul><hr><p>cinco seis</p>');
+    const current = editor as Editor;
+    const wholeText = () => countWords(documentText(current.state.doc));
+    expect(countDocumentWords(doc)).toBe(7);
+    const edits: Array<() => void> = [
+      () => current.chain().setTextSelection(18).insertContent(' siete').run(),
+      () => current.chain().setTextSelection(13).splitBlock().run(),
+      () => current.chain().setTextSelection(13).joinBackward().run(),
+      () => current.chain().setTextSelection({ from: 4, to: 20 }).deleteSelection().run(),
+      () => current.chain().setTextSelection(3).setHardBreak().insertContent('ocho').run(),
+      () => current.commands.setContent('<p></p>'),
+    ];
+    for (const edit of edits) {
+      edit();
+      expect(countDocumentWords(current.state.doc)).toBe(wholeText());
+    }
+  });
 });
+

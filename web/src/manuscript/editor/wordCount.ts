@@ -28,6 +28,24 @@ export function countWords(text: string): number {
   return words;
 }
 
+// Words per top-level block. Nodes are immutable and an edit shares every
+// untouched block with the document before it, so after a keystroke only the
+// edited block is read again, not the whole chapter.
+const blockWords = new WeakMap<ProseMirrorNode, number>();
+
+/**
+ * The same count as countWords(documentText(doc)): blocks are joined by a
+ * blank, so no word runs from one top-level block into the next.
+ */
 export function countDocumentWords(doc: ProseMirrorNode): number {
-  return countWords(documentText(doc));
+  let total = 0;
+  doc.forEach((block) => {
+    let words = blockWords.get(block);
+    if (words === undefined) {
+      words = countWords(documentText(block));
+      blockWords.set(block, words);
+    }
+    total += words;
+  });
+  return total;
 }
