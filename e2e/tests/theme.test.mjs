@@ -6,7 +6,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, describe, test } from 'node:test';
 import { launchApp } from '../lib/app.mjs';
-import { clickButton, copyHome, navigate, select, shownBrand, waitForDashboard } from './frame-helpers.mjs';
+import { By } from 'selenium-webdriver';
+import { click, clickButton, copyHome, navigate, select, shownBrand, waitForDashboard } from './frame-helpers.mjs';
 
 describe('the theme', () => {
   const saved = mkdtempSync(path.join(tmpdir(), 'qm-e2e-saved-home-'));
@@ -18,9 +19,9 @@ describe('the theme', () => {
       await waitForDashboard(first);
       // A new database stores the theme "dark", which shows as the first theme.
       assert.equal((await shownBrand(first)).toLowerCase(), '#2196f3');
-      // The settings screen is not built yet; its place offers the theme picker.
       await navigate(first, 'Ajustes');
-      await clickButton(first, 'Jade Sanctuary');
+      await clickButton(first, 'Aspecto Visual');
+      await click(first, By.css('[data-theme-id=jade-sanctuary]'));
       assert.equal(await shownBrand(first), '#10b981');
       await first.driver.wait(async () => (await select(first, 'SELECT theme FROM settings WHERE id = 1'))[0].theme === 'jade-sanctuary', 10_000);
       copyHome(first.home, saved);

@@ -5,7 +5,7 @@ import { CreateNovelDialog } from './manuscript/CreateNovelDialog';
 import { DashboardScreen } from './manuscript/DashboardScreen';
 import { KeyboardGuard } from './ui/KeyboardGuard';
 import { StartupGate } from './ui/StartupFailure';
-import { NovelOverviewPlaceholder, SettingsPlaceholder } from './ui/PlaceholderScreen';
+import { NovelOverviewPlaceholder } from './ui/PlaceholderScreen';
 import { ModalProvider } from './ui/services/ModalProvider';
 import { NotificationProvider } from './ui/services/NotificationProvider';
 import { ThemeProvider } from './ui/services/ThemeProvider';
@@ -17,10 +17,11 @@ import { ThemeProvider } from './ui/services/ThemeProvider';
 const LibraryScreen = lazyScreen(() => import('./manuscript/LibraryScreen').then((m) => m.LibraryScreen));
 const WorkspaceScreen = lazyScreen(() => import('./manuscript/workspace/WorkspaceScreen').then((m) => m.WorkspaceScreen));
 const CharactersScreen = lazyScreen(() => import('./characters/CharactersScreen').then((m) => m.CharactersScreen));
+const SettingsScreen = lazyScreen(() => import('./settings/SettingsScreen').then((m) => m.SettingsScreen));
 const WorldbuildingScreen = lazyScreen(() => import('./world/hub/WorldbuildingScreen').then((m) => m.WorldbuildingScreen));
 
 /** Every lazily loaded screen, for callers that need them all at once (tests). */
-export const LAZY_SCREENS = [LibraryScreen, WorkspaceScreen, CharactersScreen, WorldbuildingScreen];
+export const LAZY_SCREENS = [LibraryScreen, WorkspaceScreen, CharactersScreen, WorldbuildingScreen, SettingsScreen];
 
 export function AppRoutes() {
   return (
@@ -32,7 +33,7 @@ export function AppRoutes() {
         <Route path="/novela" element={<NovelOverviewPlaceholder />} />
         <Route path="/personajes" element={<CharactersScreen />} />
         <Route path="/worldbuilding" element={<WorldbuildingScreen />} />
-        <Route path="/settings" element={<SettingsPlaceholder />} />
+        <Route path="/settings" element={<SettingsScreen />} />
         {/* Unknown paths (the window starts on "/index.html") show the dashboard in place. */}
         <Route path="*" element={<DashboardScreen />} />
       </Routes>

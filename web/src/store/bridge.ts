@@ -53,3 +53,10 @@ export async function invoke<T>(command: string, args?: InvokeArgs, options?: In
     throw error instanceof Error ? error : new HostError(command, String(error));
   }
 }
+
+/** Opens a channel for a command's progress messages, which the host delivers in order. */
+export function openChannel(onmessage: (message: unknown) => void): HostChannel {
+  const bridge = typeof window === 'undefined' ? undefined : window.__QUILLMERE__;
+  if (!bridge) throw new HostError('channel', 'Quillmere host is not available');
+  return new bridge.Channel(onmessage);
+}

@@ -1,4 +1,4 @@
-import { invoke } from './bridge';
+import { invoke, openChannel } from './bridge';
 
 // Every host command the UI layer sends, one typed function each, so command
 // names, argument shapes and result types are written down once. The host
@@ -112,4 +112,38 @@ export async function fsWriteFile(path: string, baseDir: BaseDirectory, bytes: U
 export async function fsReadFile(path: string): Promise<Uint8Array<ArrayBuffer>> {
   const bytes = await invoke<Uint8Array<ArrayBuffer> | number[]>('plugin:fs|read_file', { path });
   return bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
+}
+
+// --- Updater and process -------------------------------------------------------
+
+/** A newer release the host found; `rid` keeps it on the host until it is installed. */
+export interface UpdateOffer {
+  rid: number;
+  currentVersion: string;
+  version: string;
+  date: string | null;
+  body: string | null;
+  rawJson: unknown;
+}
+
+/** Progress of a download: the size when the server announced one, then each chunk, then the end. */
+export type UpdateDownloadEvent =
+  | { event: 'Started'; data: { contentLength?: number } }
+  | { event: 'Progress'; data: { chunkLength: number } }
+  | { event: 'Finished'; data?: undefined };
+
+/** Asks the release endpoint for a newer version; null when there is none. */
+export function updaterCheck(): Promise<UpdateOffer | null> {
+  return invoke<UpdateOffer | null>('plugin:updater|check', {});
+}
+
+/** Downloads, verifies and installs the offered update, reporting progress on the way. */
+export async function updaterDownloadAndInstall(rid: number, onEvent: (event: UpdateDownloadEvent) => void): Promise<void> {
+  const channel = openChannel((message) => onEvent(message as UpdateDownloadEvent));
+  await invoke<null>('plugin:updater|download_and_install', { onEvent: channel, rid });
+}
+
+/** Ends the application and starts it again (the new version after an install). */
+export async function processRestart(): Promise<void> {
+  await invoke<null>('plugin:process|restart');
 }

@@ -226,7 +226,7 @@ describe.skipIf(!harnessAvailable)('theme service with the database', () => {
 describe('theme service without the host', () => {
   it('leaves the base colours until a theme is chosen', async () => {
     document.documentElement.removeAttribute('style');
-    renderApp('/settings');
+    renderApp('/settings?tab=visual');
     await act(async () => undefined);
     expect(document.documentElement.style.getPropertyValue('--brand')).toBe('');
     fireEvent.click(screen.getByText('Midnight Nebula'));
