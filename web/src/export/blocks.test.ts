@@ -47,5 +47,5 @@ test('chapters go in order_index order, ties and unindexed rows keeping theirs',
     { title: 'b', order_index: 1 },
   ]).map((chapter) => chapter.title);
   expect(order).toEqual(['a', 'b', 'c']);
-  expect(inChapterOrder([{ title: 'x' }, { title: 'y' }]).map((chapter) => chapter.title)).toEqual(['x', 'y']);
+  expect(inChapterOrder<{ title: string; order_index?: number }>([{ title: 'x' }, { title: 'y' }]).map((chapter) => chapter.title)).toEqual(['x', 'y']);
 });

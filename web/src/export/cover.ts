@@ -131,3 +131,9 @@ export async function printableCover(cover: Cover): Promise<Cover | null> {
     return null;
   }
 }
+
+/** The cover for PDF and Word, or null (logged) when there is none to draw. */
+export async function loadPrintableCover(image: string | null | undefined): Promise<Cover | null> {
+  const cover = await loadCover(image, 'Scale image error:');
+  return cover && printableCover(cover);
+}

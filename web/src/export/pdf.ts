@@ -11,7 +11,7 @@ import {
   type ExportOptions,
   type PageLayout,
 } from './common';
-import { loadCover, printableCover, type Cover } from './cover';
+import { loadPrintableCover, type Cover } from './cover';
 import { bundledFonts, fitsStandardFonts, pdfFonts, type Family, type FontLoader, type FontStyle, type PdfFonts } from './pdfFonts';
 
 // PDF documents laid out here on jsPDF in millimetres from the top-left
@@ -409,8 +409,7 @@ export async function exportNovelAsPDF(
   options: ExportOptions = DEFAULT_OPTIONS,
   author?: string,
 ): Promise<boolean> {
-  const loaded = request.includeCover && request.image ? await loadCover(request.image, 'Scale image error:') : null;
-  const cover = loaded && (await printableCover(loaded));
+  const cover = request.includeCover ? await loadPrintableCover(request.image) : null;
   const bytes = await buildNovelPdf({ novel: request, chapters, layout, options, cover, author });
   handOff(exportFileName(request.title, 'pdf', layout), bytes, 'application/pdf');
   return true;

@@ -23,7 +23,7 @@ import {
   type ExportOptions,
   type PageLayout,
 } from './common';
-import { loadCover, printableCover, type Cover } from './cover';
+import { loadPrintableCover, type Cover } from './cover';
 
 // Word documents (WordprocessingML) through the docx library: a title,
 // chapter headings in heading styles, and the chapter text with its italics,
@@ -191,8 +191,7 @@ export async function exportNovelAsWord(
   author?: string,
 ): Promise<boolean> {
   try {
-    const loaded = request.includeCover && request.image ? await loadCover(request.image, 'Scale image error:') : null;
-    const cover = loaded && (await printableCover(loaded));
+    const cover = request.includeCover ? await loadPrintableCover(request.image) : null;
     const bytes = await buildNovelDocx({ novel: request, chapters, layout, options, cover, author });
     handOff(exportFileName(request.title, 'docx', layout), bytes, DOCX_TYPE);
     return true;

@@ -1,6 +1,7 @@
 import { BookOpen, Filter, LayoutGrid, List, Plus, Search, Sparkles } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import { useLocation, useNavigate } from 'react-router';
+import { useExportDialog } from '../export/ExportDialog';
 import { PageLayout } from '../ui/layout/PageLayout';
 import { useModals } from '../ui/services/ModalProvider';
 import { NovelCover } from './NovelCover';
@@ -24,7 +25,8 @@ interface NovelViewProps {
 export function LibraryScreen() {
   const [novels, setNovels] = useState<LibraryNovel[]>([]);
   const [view, setView] = useState<ViewMode>('grid');
-  const { openCreateNovelModal, showToast } = useModals();
+  const { openCreateNovelModal } = useModals();
+  const { openExport, exportDialog } = useExportDialog();
   // Each arrival at the library (also a repeated one after creating a novel) has its own key.
   const { key: arrival } = useLocation();
 
@@ -37,9 +39,7 @@ export function LibraryScreen() {
   const menuProps = useOpenMenu();
   // Creating ends with a new arrival at the library, which reloads the list.
   const create = () => openCreateNovelModal();
-  // The export dialog is not part of the app yet.
-  const exportNovel = () => showToast('La exportación estará disponible próximamente.', 'info');
-  const viewProps: NovelViewProps = { novels, menuProps, actions, onExport: exportNovel };
+  const viewProps: NovelViewProps = { novels, menuProps, actions, onExport: openExport };
 
   return (
     <PageLayout>
@@ -75,6 +75,7 @@ export function LibraryScreen() {
 
         {view === 'grid' ? <NovelGrid {...viewProps} onCreate={create} /> : <NovelTable {...viewProps} />}
       </div>
+      {exportDialog}
     </PageLayout>
   );
 }

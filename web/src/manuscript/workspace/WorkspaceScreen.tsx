@@ -4,6 +4,8 @@ import { Link, useLocation, useNavigate, useSearchParams } from 'react-router';
 import { loadAllNovels, loadCast } from '../../characters/characterData';
 import type { CharacterRow, NovelRow } from '../../characters/types';
 import type { Id } from '../../store/mockStorage';
+import { exportChapter } from '../../export/actions';
+import { useExportDialog } from '../../export/ExportDialog';
 import { PageLayout } from '../../ui/layout/PageLayout';
 import { useModals } from '../../ui/services/ModalProvider';
 import { addLexiconWord, deleteLexiconEntry, lexiconAddedMessage, loadLexicon, type LexiconEntry } from '../../world/lexicon';
@@ -37,16 +39,8 @@ const TABS: ReadonlyArray<{ tab: WorkspaceTab; label: string }> = [
   { tab: 'notas', label: 'Notas' },
 ];
 
-/** Shown until a novel can be exported: the export module is not part of the app yet. */
-const EXPORT_PENDING = 'La exportación estará disponible próximamente.';
-
 function logFailure(prefix: string) {
   return (error: unknown) => console.error(prefix, error);
-}
-
-/** Chapter export is not part of the app yet; failing here shows the chapter menu's error message. */
-async function exportChapter(format: ChapterExportFormat): Promise<void> {
-  throw new Error(`Chapter export to ${format} is not available yet`);
 }
 
 /** The novel workspace at "/novelas/editor?id=…": header, chapters, cast, notes, and the chapter editor. */
@@ -58,6 +52,7 @@ export function WorkspaceScreen() {
   const navigate = useNavigate();
   const { showToast, openConfirmation } = useModals();
   const editorToast = useEditorToast();
+  const { openExport, exportDialog } = useExportDialog();
 
   const [novel, setNovel] = useState<WorkspaceNovel | null>(null);
   const [phase, setPhase] = useState<'loading' | 'ready' | 'missing'>('loading');
@@ -210,12 +205,14 @@ export function WorkspaceScreen() {
     setEditingNovel(false);
     await reloadNovel();
   };
-  const exportNovel = () => showToast(EXPORT_PENDING, 'info');
+  const exportNovel = () => {
+    if (novel) openExport(novel);
+  };
 
   const toggleChapterArchived = (chapter: Chapter) =>
     setChapterStatus(chapter, archiveToggle(chapter.status)).then(reloadChapters, logFailure('Error changing chapter status:'));
-  const exportOneChapter = (_chapter: Chapter, format: ChapterExportFormat) =>
-    exportChapter(format).then(
+  const exportOneChapter = (chapter: Chapter, format: ChapterExportFormat) =>
+    exportChapter(novel?.title ?? '', chapter, format).then(
       () => showToast(format === 'pdf' ? 'Capítulo exportado a PDF' : 'Capítulo exportado a Word', 'success'),
       (error: unknown) => {
         console.error('Export failed', error);
@@ -325,6 +322,7 @@ export function WorkspaceScreen() {
       ) : null}
       <EditorToast toast={editorToast.toast} onClose={editorToast.close} />
       {editingNovel ? <NovelDialog novel={novel} onSave={saveNovel} onClose={() => setEditingNovel(false)} /> : null}
+      {exportDialog}
     </PageLayout>
   );
 }
