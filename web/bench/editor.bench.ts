@@ -9,7 +9,6 @@ import { chapterTextSaver } from '../src/manuscript/editor/chapterTextSaver';
 import { countDocumentWords } from '../src/manuscript/editor/wordCount';
 import { createChapter, storeChapterText } from '../src/manuscript/chapters';
 import { getDb } from '../src/store/db';
-import { checkGoalReached } from '../src/manuscript/goals/writingActivity';
 import { harnessAvailable, startHarness } from '../src/test/hostHarness';
 
 const rows: Array<Record<string, string | number>> = [];
@@ -90,12 +89,11 @@ it.skipIf(!harnessAvailable)('save path per pause against the SQL service', asyn
     }
     record('UPDATE of a 30,000-word chapter (text only)', storeOnly);
 
-    // The whole pause: text and words written stored together, then the goal checked.
+    // The whole pause: text, words written and the goal check in one batch.
     const full: number[] = [];
     let count = 30_000;
     const saver = chapterTextSaver({ word_count: count }, {
       storeText: (save) => storeChapterText(chapter, save),
-      checkGoalReached,
       onGoalReached: () => undefined,
       onStored: () => undefined,
     });
@@ -106,7 +104,7 @@ it.skipIf(!harnessAvailable)('save path per pause against the SQL service', asyn
       await saver.flush();
       full.push(performance.now() - start);
     }
-    record('save per pause: words and text in one batch + goal check', full);
+    record('save per pause: words, text and goal check in one batch', full);
   } finally {
     await harness.close();
   }

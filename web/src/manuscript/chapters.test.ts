@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Database } from '../store/db';
 import { harnessAvailable, startHarness, installAndOpenDb, type HostHarness } from '../test/hostHarness';
+import { dayKey, yesterdayKey } from './goals/streak';
 import { createSnapshot, deleteSnapshot, loadSnapshots, snapshotNote } from './snapshots';
 import {
   archiveToggle,
@@ -128,6 +129,30 @@ describe.skipIf(!harnessAvailable)('chapters in the database', () => {
     expect((await row(chapter.id)).updated_at).not.toBe('2000-01-01 00:00:00');
     const [{ words }] = await db.select<{ words: number }>('SELECT SUM(words_count) AS words FROM writing_stats');
     expect(words).toBeGreaterThanOrEqual(2);
+  });
+
+  it.each<[string, string | null, number | null, number]>([
+    ['goes on from yesterday', yesterdayKey(), 4, 5],
+    ['starts again after a missed day', '2000-01-01', 4, 1],
+    ['starts on a first reached day', null, null, 1],
+  ])('checks the goal in the text’s own round trip; the streak %s, once a day', async (_case, lastDay, streak, after) => {
+    const chapter = await createChapter(novelId, 'C', 0);
+    await db.execute('DELETE FROM writing_stats WHERE date = $1', [dayKey()]);
+    await db.execute('UPDATE settings SET daily_goal = 3, streak = $1, last_write_date = $2 WHERE id = 1', [streak, lastDay]);
+    let revision = 0;
+    const save = async (wordsWritten: number) => {
+      const before = harness.calls.length;
+      const stored = await storeChapterText(chapter, { html: '<p>uno</p>', wordCount: 1, wordsWritten, revision });
+      revision = stored.revision;
+      return { goalStreak: stored.goalStreak, calls: harness.calls.slice(before).map((call) => call.command) };
+    };
+    expect(await save(2)).toEqual({ goalStreak: undefined, calls: ['plugin:sql|batch'] });
+    expect((await save(2)).goalStreak).toBe(after);
+    expect(await save(2)).toEqual({ goalStreak: undefined, calls: ['plugin:sql|batch'] });
+    expect((await db.select('SELECT streak, last_write_date FROM settings WHERE id = 1'))[0]).toEqual({
+      streak: after,
+      last_write_date: dayKey(),
+    });
   });
 
   it('keeps updated_at for the notebook, and keeps the rest of the metadata', async () => {

@@ -1,7 +1,7 @@
-import { getDb } from '../store/db';
+import { getDb, type Database } from '../store/db';
 import { safeParse } from '../store/json';
 import { mockStorage, type Id, type StoredRecord } from '../store/mockStorage';
-import { writingActivityStatement } from './goals/writingActivity';
+import { goalReachedStatement, writingActivityStatement } from './goals/writingActivity';
 
 // The `chapters` rows of one novel: listing, creating, archiving and
 // deleting from the workspace, and every write of the chapter editor.
@@ -173,6 +173,8 @@ export interface StoredText {
   revision: number;
   /** Another writer had stored a different text meanwhile; it was kept as a snapshot. */
   conflict: boolean;
+  /** Set when the words of this save reached today's goal: the streak now. */
+  goalStreak?: number;
 }
 
 const conflictDate = new Intl.DateTimeFormat('es', { dateStyle: 'medium', timeStyle: 'short' });
@@ -196,14 +198,17 @@ function nextRevision(previous: number): number {
  */
 export async function storeChapterText(chapter: Pick<Chapter, 'id' | 'novel_id'>, save: TextSave): Promise<StoredText> {
   const db = await getDb();
+  const wrote = save.wordsWritten > 0;
   if (!db) {
-    if (save.wordsWritten > 0) mockStorage.updateDailyWriting(save.wordsWritten);
+    if (wrote) mockStorage.updateDailyWriting(save.wordsWritten);
     updateStored(chapter.novel_id, chapter.id, { content: save.html, word_count: save.wordCount });
-    return { revision: save.revision, conflict: false };
+    const goal = wrote ? mockStorage.checkGoalReached() : undefined;
+    return { revision: save.revision, conflict: false, ...(goal?.reached ? { goalStreak: goal.streak } : {}) };
   }
   const revision = nextRevision(save.revision);
+  // One round trip per pause: the words, the text and the goal check together.
   const results = await db.batch([
-    ...(save.wordsWritten > 0 ? [writingActivityStatement(save.wordsWritten)] : []),
+    ...(wrote ? [writingActivityStatement(save.wordsWritten)] : []),
     {
       query: `INSERT INTO chapter_snapshots (chapter_id, content, note)
         SELECT id, content, $2 FROM chapters WHERE id = $1 AND revision <> $3 AND IFNULL(content, '') <> $4`,
@@ -213,10 +218,25 @@ export async function storeChapterText(chapter: Pick<Chapter, 'id' | 'novel_id'>
       query: 'UPDATE chapters SET content = $1, word_count = $2, revision = $3, updated_at = CURRENT_TIMESTAMP WHERE id = $4',
       values: [save.html, save.wordCount, revision, chapter.id],
     },
+    ...(wrote ? [goalReachedStatement()] : []),
   ]);
-  const [snapshot, update] = results.slice(-2);
+  const [snapshot, update, goal] = results.slice(wrote ? 1 : 0);
   if (update.rowsAffected === 0) throw new Error('the chapter no longer exists');
-  return { revision, conflict: snapshot.rowsAffected > 0 };
+  const stored: StoredText = { revision, conflict: snapshot.rowsAffected > 0 };
+  const streak = goal?.rowsAffected ? await readStreak(db) : undefined;
+  if (streak !== undefined) stored.goalStreak = streak;
+  return stored;
+}
+
+/** The streak just moved, for the goal's message; the text is stored whatever happens here. */
+async function readStreak(db: Database): Promise<number | undefined> {
+  try {
+    const [state] = await db.select<{ streak: number | null }>('SELECT streak FROM settings WHERE id = 1');
+    return state?.streak ?? undefined;
+  } catch (error) {
+    console.error('Error reading the streak:', error);
+    return undefined;
+  }
 }
 
 /** The notebook's own copy of the outline and the metadata holding the scratchpad. */

@@ -7,8 +7,7 @@ import type { Id } from '../../store/mockStorage';
 import type { LexiconEntry } from '../../world/lexicon';
 import { LexiconPanel } from '../../world/LexiconPanel';
 import type { Chapter } from '../chapters';
-import { SaveFailureNotice, SaveMessage } from '../saving/SaveStatus';
-import { combinedState, useSaveState } from '../saving/useSaveState';
+import { SaveFailureNotice, SaveIndicator, SaveMessage } from '../saving/SaveStatus';
 import { useModals } from '../../ui/services/ModalProvider';
 import type { EditorToastType } from '../workspace/EditorToast';
 import type { WorkspaceNovel } from '../workspace/workspaceData';
@@ -21,7 +20,13 @@ import { LexiconHighlight, setLexiconWords } from './lexiconExtension';
 import { NotebookPanel } from './NotebookPanel';
 import { QuickReferencePanel } from './QuickReferencePanel';
 import { forgetUnsavedText, takeBackUnsavedText } from './unsavedText';
-import { discardChapterSavers, flushChapterSavers, useChapterSavers } from './useChapterSavers';
+import {
+  discardChapterSavers,
+  flushChapterSavers,
+  useChapterSavers,
+  useChapterSaveState,
+  type ChapterSavers,
+} from './useChapterSavers';
 import { VersionHistoryPanel } from './VersionHistoryPanel';
 import { countDocumentWords } from './wordCount';
 import { createWordCountStore, WordCounter } from './WordCounter';
@@ -51,6 +56,14 @@ export interface ChapterEditorProps {
   onClose(): void;
 }
 
+function ChapterSaveIndicator({ savers }: { savers: ChapterSavers }) {
+  return <SaveIndicator state={useChapterSaveState(savers)} />;
+}
+
+function ChapterSaveFailure({ savers }: { savers: ChapterSavers }) {
+  return <SaveFailureNotice error={useChapterSaveState(savers).error} />;
+}
+
 function editorAttributes(language: string): Record<string, string> {
   return { class: 'manuscript', spellcheck: 'true', lang: language, 'aria-label': 'Texto del capítulo' };
 }
@@ -67,7 +80,6 @@ export function ChapterEditor(props: ChapterEditorProps) {
     onTextStored: props.onTextStored,
     onConflict: () => setMessage(CONFLICT_MESSAGE),
   });
-  const saveState = combinedState([useSaveState(savers.text), useSaveState(savers.fields), useSaveState(savers.notebook)]);
   const [leaving, setLeaving] = useState(false);
   const words = useMemo(() => lexicon.map((entry) => entry.word), [lexicon]);
   const [wordCount] = useState(createWordCountStore);
@@ -213,10 +225,10 @@ export function ChapterEditor(props: ChapterEditorProps) {
               onTogglePanel={togglePanel}
               onToggleFocus={() => setFocusMode((on) => !on)}
               onAddToLexicon={props.onAddLexiconWord}
-              saveState={saveState}
+              saveIndicator={<ChapterSaveIndicator savers={savers} />}
             />
           ) : null}
-          <SaveFailureNotice error={saveState.error} />
+          <ChapterSaveFailure savers={savers} />
           <SaveMessage message={message} onClose={() => setMessage(null)} />
           <div className="editor-work">
             <div className="editor-scroll">

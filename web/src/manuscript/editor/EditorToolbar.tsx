@@ -20,8 +20,6 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import type { ReactNode } from 'react';
-import type { SaveState } from '../saving/saver';
-import { SaveIndicator } from '../saving/SaveStatus';
 import { ELLIPSIS, EM_DASH, insertLatinQuotes, insertTypography, selectedText } from './typography';
 
 export type EditorPanel = 'notebook' | 'history' | 'cast';
@@ -84,11 +82,11 @@ interface EditorToolbarProps {
   onTogglePanel(panel: EditorPanel): void;
   onToggleFocus(): void;
   onAddToLexicon(word: string): void;
-  /** What the indicator at the end of the bar tells. */
-  saveState: SaveState;
+  /** The save indicator at the end of the bar; it follows the savers itself. */
+  saveIndicator: ReactNode;
 }
 
-export function EditorToolbar({ editor, panel, focusMode, onTogglePanel, onToggleFocus, onAddToLexicon, saveState }: EditorToolbarProps) {
+export function EditorToolbar({ editor, panel, focusMode, onTogglePanel, onToggleFocus, onAddToLexicon, saveIndicator }: EditorToolbarProps) {
   // Only the active states re-render the bar, not every keystroke.
   const active = useEditorState({
     editor,
@@ -155,7 +153,7 @@ export function EditorToolbar({ editor, panel, focusMode, onTogglePanel, onToggl
         <Tool title="Referencia Rápida" active={panel === 'cast'} onClick={() => onTogglePanel('cast')}>
           <Users size={16} />
         </Tool>
-        <SaveIndicator state={saveState} />
+        {saveIndicator}
       </div>
     </div>
   );

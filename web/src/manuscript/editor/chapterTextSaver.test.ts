@@ -5,7 +5,6 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import type { Database } from '../../store/db';
 import { harnessAvailable, startHarness, installAndOpenDb, type HostHarness } from '../../test/hostHarness';
 import { createChapter, storeChapterFields, storeChapterText, type Chapter, type StoredText, type TextSave } from '../chapters';
-import { checkGoalReached } from '../goals/writingActivity';
 import type { SaveState, Saver } from '../saving/saver';
 import { chapterTextSaver, SAVE_DELAY_MS, type ChapterText, type ChapterTextSteps } from './chapterTextSaver';
 
@@ -39,11 +38,8 @@ describe('the words a text save records', () => {
       async storeText(save: TextSave): Promise<StoredText> {
         recorded.push(save.wordsWritten);
         total += save.wordsWritten;
-        return { revision: save.revision + 1, conflict: false };
-      },
-      async checkGoalReached() {
         const reached = options.goalAt !== undefined && total >= options.goalAt && goals.length === 0;
-        return { reached, streak: 3 };
+        return { revision: save.revision + 1, conflict: false, ...(reached ? { goalStreak: 3 } : {}) };
       },
       onGoalReached: (streak) => goals.push(streak),
       onStored: () => undefined,
@@ -141,7 +137,6 @@ describe.skipIf(!harnessAvailable)('the chapter text save against the SQL servic
   const editorSaver = (name: string): Saver<ChapterText> =>
     chapterTextSaver(chapter, {
       storeText: (save) => storeChapterText(chapter, save),
-      checkGoalReached,
       onGoalReached: () => undefined,
       onStored: (_html, _words, stored) => stored.conflict && conflicts.push(name),
     });

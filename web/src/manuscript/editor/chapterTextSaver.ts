@@ -1,5 +1,4 @@
 import type { StoredText, TextSave } from '../chapters';
-import type { GoalCheck } from '../goals/streak';
 import { Saver } from '../saving/saver';
 import type { UnsavedText } from './unsavedText';
 
@@ -19,9 +18,8 @@ export interface ChapterText {
 }
 
 export interface ChapterTextSteps {
-  /** Stores text, count and words written together (chapters.storeChapterText). */
+  /** Stores text, count and words written together, and checks the day's goal (chapters.storeChapterText). */
   storeText(save: TextSave): Promise<StoredText>;
-  checkGoalReached(): Promise<GoalCheck>;
   onGoalReached(streak: number): void;
   /** The text is stored: the screen updates its copies of the chapter. */
   onStored(html: string, wordCount: number, stored: StoredText): void;
@@ -38,7 +36,8 @@ export function goalReachedMessage(streak: number): string {
  * only the last change before it is written. Words count as written when the
  * new count exceeds the count last stored, so deleting takes nothing away and
  * retyping counts again; they are stored with the text, so a failed save
- * counts nothing and its retry counts them once.
+ * counts nothing and its retry counts them once. The goal is checked in the
+ * same write and announced after it.
  */
 export function chapterTextSaver(
   chapter: { word_count?: number | null; revision?: number | null },
@@ -58,17 +57,7 @@ export function chapterTextSaver(
       storedWords = wordCount;
       revision = stored.revision;
       steps.onStored(html, wordCount, stored);
-      if (wordsWritten > 0) await announceGoal(steps);
+      if (stored.goalStreak !== undefined) steps.onGoalReached(stored.goalStreak);
     },
   });
-}
-
-async function announceGoal(steps: ChapterTextSteps): Promise<void> {
-  try {
-    const goal = await steps.checkGoalReached();
-    if (goal.reached) steps.onGoalReached(goal.streak);
-  } catch (error) {
-    // The words are stored; only the goal's message may be missed today.
-    console.error('Error checking the daily goal:', error);
-  }
 }

@@ -8,8 +8,8 @@ import {
   type ChapterFieldChanges,
   type NotebookChanges,
 } from '../chapters';
-import { checkGoalReached } from '../goals/writingActivity';
-import { Saver } from '../saving/saver';
+import { Saver, type SaveState } from '../saving/saver';
+import { combinedState, useSaveState } from '../saving/useSaveState';
 import { chapterTextSaver, goalReachedMessage, type ChapterText } from './chapterTextSaver';
 import { forgetUnsavedText, keepUnsavedText } from './unsavedText';
 
@@ -65,7 +65,6 @@ export function useChapterSavers(
     return {
       text: chapterTextSaver(chapter, {
         storeText: (save) => storeChapterText(row, save),
-        checkGoalReached,
         onGoalReached: (streak) => showToast(goalReachedMessage(streak), 'success'),
         keepUnsaved: (text) => keepUnsavedText(chapter.id, text),
         onStored: (html, wordCount, stored) => {
@@ -90,4 +89,13 @@ export function useChapterSavers(
     [savers, showToast],
   );
   return savers;
+}
+
+/**
+ * The state of all three savers as one. Used by the small parts that show it
+ * (indicator, failure notice), so that a change of state, such as the first
+ * keystroke after a save, re-renders them and not the whole editor.
+ */
+export function useChapterSaveState(savers: ChapterSavers): SaveState {
+  return combinedState([useSaveState(savers.text), useSaveState(savers.fields), useSaveState(savers.notebook)]);
 }

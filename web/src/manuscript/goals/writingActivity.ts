@@ -6,6 +6,7 @@ import {
   dayKey,
   isStreakBroken,
   isWordGain,
+  yesterdayKey,
   type DayStats,
   type GoalCheck,
   type StreakState,
@@ -23,6 +24,22 @@ export function writingActivityStatement(words: number): { query: string; values
      VALUES ($1, $2, COALESCE((SELECT daily_goal FROM settings WHERE id = 1), 1000))
      ON CONFLICT(date) DO UPDATE SET words_count = words_count + $2`,
     values: [dayKey(), words],
+  };
+}
+
+/**
+ * The statement that moves the streak when today's words reach today's goal
+ * for the first time today (the rule of checkGoal): it changes the settings
+ * row only then, so a batch that adds words learns from its affected-row
+ * count, in the same round trip, whether the goal was just reached.
+ */
+export function goalReachedStatement(now: Date = new Date()): { query: string; values: unknown[] } {
+  return {
+    query: `UPDATE settings
+     SET streak = CASE WHEN last_write_date = $2 THEN IFNULL(streak, 0) + 1 ELSE 1 END, last_write_date = $1
+     WHERE id = 1 AND last_write_date IS NOT $1
+       AND EXISTS (SELECT 1 FROM writing_stats WHERE date = $1 AND words_count >= goal)`,
+    values: [dayKey(now), yesterdayKey(now)],
   };
 }
 
