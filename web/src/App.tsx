@@ -1,4 +1,4 @@
-import { Suspense } from 'react';
+import { Suspense, useEffect } from 'react';
 import { BrowserRouter, Route, Routes } from 'react-router';
 import { lazyScreen } from './lazyScreen';
 import { CreateNovelDialog } from './manuscript/CreateNovelDialog';
@@ -61,7 +61,17 @@ export function AppServices({ children }: { children: React.ReactNode }) {
   );
 }
 
+/** After start-up, once the first screen is up. */
+const EDITOR_PRELOAD_DELAY_MS = 1500;
+
 export function App() {
+  // Most starts lead to a chapter: the editor's chunk, the largest, is loaded
+  // in the background once the first screen is shown, so opening a chapter
+  // waits for nothing and start-up does not wait for the editor.
+  useEffect(() => {
+    const timer = setTimeout(() => void WorkspaceScreen.preload().catch(() => undefined), EDITOR_PRELOAD_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, []);
   return (
     <BrowserRouter>
       <AppServices>

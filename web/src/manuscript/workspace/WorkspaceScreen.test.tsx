@@ -3,9 +3,12 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { MemoryRouter, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { mockStorage } from '../../store/mockStorage';
-import { AppRoutes, AppServices } from '../../App';
+import { AppRoutes, AppServices, LAZY_SCREENS } from '../../App';
 
 // The workspace without the host: everything goes through the fallback store.
+
+// Screens load on their first visit; load them before anything renders.
+await Promise.all(LAZY_SCREENS.map((lazy) => lazy.preload()));
 
 let shownAddress = '';
 function AddressProbe() {
