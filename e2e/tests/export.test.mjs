@@ -53,12 +53,15 @@ describe('exporting a novel in the window', () => {
 
   const read = (program, args) => execFileSync(program, args, { encoding: 'utf8', env: { ...process.env, HOME: app.home } });
 
-  const exportFromDialog = async ({ format, layout }) => {
+  /** Exports from the open dialog; returns the path of the file once it is in Downloads and the dialog has closed. */
+  const exportFromDialog = async ({ format, layout, name }) => {
     await findCss(app, '[data-testid=export-dialog]');
     await clickElement(app, await findCss(app, `[data-testid=export-dialog] [data-format=${format}]`));
     if (layout) await clickElement(app, await findCss(app, `[data-testid=export-dialog] [data-layout=${layout}]`));
     await clickButton(app, 'Comenzar Exportación', '[data-testid=export-dialog]');
+    const file = await downloaded(name);
     await waitForGone(app, '[data-testid=export-dialog]');
+    return file;
   };
 
   const openFromLibrary = async () => {
@@ -69,9 +72,8 @@ describe('exporting a novel in the window', () => {
 
   test('from the library: a novel-size PDF, then the same again beside it', async () => {
     await openFromLibrary();
-    await exportFromDialog({ format: 'pdf', layout: 'novel' });
+    const first = await exportFromDialog({ format: 'pdf', layout: 'novel', name: 'La_sombra_del_faro_NOVEL.pdf' });
     await app.waitForText('.toast-stack', '¡PDF Generado! La descarga comenzará pronto.');
-    const first = await downloaded('La_sombra_del_faro_NOVEL.pdf');
     assert.match(read('pdfinfo', [first]), /Page size:\s+432 x 648 pts/);
     const text = read('pdftotext', ['-enc', 'UTF-8', first, '-']).replace(/\s+/g, ' ');
     for (const expected of [TITLE, 'La niebla cubría todo el puerto—dijo.', 'Zażółć gęślą jaźń; Καλημέρα; Привет', 'El faro seguía apagado.']) {
@@ -81,21 +83,18 @@ describe('exporting a novel in the window', () => {
     // The dialog opens with the last choices while the library stays open.
     await openFromLibrary();
     assert.equal(await (await findCss(app, '[data-layout=novel]')).getAttribute('aria-pressed'), 'true');
-    await exportFromDialog({ format: 'pdf' });
-    await downloaded('La_sombra_del_faro_NOVEL (1).pdf');
+    await exportFromDialog({ format: 'pdf', name: 'La_sombra_del_faro_NOVEL (1).pdf' });
   });
 
   test('from the library: Word and EPUB', async () => {
     await openFromLibrary();
-    await exportFromDialog({ format: 'docx', layout: 'letter' });
+    const docx = await exportFromDialog({ format: 'docx', layout: 'letter', name: 'La_sombra_del_faro_LETTER.docx' });
     await app.waitForText('.toast-stack', '¡Documento Word listo y descargado!');
-    const docx = await downloaded('La_sombra_del_faro_LETTER.docx');
     assert.match(read('unzip', ['-p', docx, 'word/document.xml']), /<w:i\/>.*todo/);
 
     await openFromLibrary();
-    await exportFromDialog({ format: 'epub' });
+    const epub = await exportFromDialog({ format: 'epub', name: 'La_sombra_del_faro.epub' });
     await app.waitForText('.toast-stack', '¡EPUB creado con éxito!');
-    const epub = await downloaded('La_sombra_del_faro.epub');
     const entries = read('unzip', ['-Z1', epub]).split('\n');
     assert.equal(entries[0], 'mimetype');
     assert.ok(entries.includes('OEBPS/Images/cover.png'), entries.join(', '));
@@ -106,8 +105,7 @@ describe('exporting a novel in the window', () => {
     await app.driver.get(`quillmere://localhost/novelas/editor?id=${novelId}`);
     await findCss(app, '[data-testid=workspace]');
     await clickElement(app, await findCss(app, 'button[title="Configurar y Exportar Obra"]'));
-    await exportFromDialog({ format: 'epub' });
-    await downloaded('La_sombra_del_faro (1).epub');
+    await exportFromDialog({ format: 'epub', name: 'La_sombra_del_faro (1).epub' });
 
     for (const [entry, name, message] of [
       ['Exportar PDF', 'Dos.pdf', 'Capítulo exportado a PDF'],
