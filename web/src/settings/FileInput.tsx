@@ -14,7 +14,7 @@ export function FileInput({ inputRef, accept, testId, onFile }: FileInputProps) 
       ref={inputRef}
       type="file"
       accept={accept}
-      hidden
+      className="settings-file-input"
       data-testid={testId}
       onChange={(event) => {
         const file = event.target.files?.[0];

@@ -1,5 +1,7 @@
 import { cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { strToU8, zipSync } from 'fflate';
+import { readdirSync, rmSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { getDb } from '../store/db';
 import { secretServiceAvailable, startHarness, type HostHarness } from '../test/hostHarness';
@@ -79,6 +81,37 @@ describe.skipIf(!secretServiceAvailable)('saving the settings', () => {
     expect((button('Guardar Cambios') as HTMLButtonElement).disabled).toBe(false);
     await db.execute('DROP TRIGGER refuse_settings');
     expect(await settingsRow()).toEqual(before);
+  });
+});
+
+describe.skipIf(!secretServiceAvailable)('the avatar', () => {
+  const picture = () => new File([new Uint8Array([0x89, 0x50, 0x4e, 0x47])], 'yo.png', { type: 'image/png' });
+  const chooseAvatar = async () =>
+    fireEvent.change(await screen.findByTestId('avatar-input', undefined, { timeout: 10_000 }), { target: { files: [picture()] } });
+
+  it('is stored as a file and kept in the row only on save', async () => {
+    renderApp('/settings');
+    await chooseAvatar();
+    await waitFor(() => expect(screen.getByTestId('settings-banner').textContent).toBe('Miniatura de avatar actualizada (Pulsa guardar para confirmar)'), {
+      timeout: 10_000,
+    });
+    const stored = readdirSync(path.join(harness.documents, 'Quillmere', 'user'));
+    expect(stored).toHaveLength(1);
+    expect(await settingsRow()).toMatchObject({ avatar: null });
+    fireEvent.click(button('Guardar Cambios'));
+    await waitFor(async () => expect(await settingsRow()).toMatchObject({ avatar: path.join(harness.documents, 'Quillmere', 'user', stored[0]) }), {
+      timeout: 10_000,
+    });
+  });
+
+  it('reports a picture that cannot be stored', async () => {
+    rmSync(path.join(harness.documents, 'Quillmere', 'user'), { recursive: true, force: true });
+    writeFileSync(path.join(harness.documents, 'Quillmere', 'user'), 'no soy una carpeta');
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    renderApp('/settings');
+    await chooseAvatar();
+    await waitFor(() => expect(screen.getByTestId('settings-banner').textContent).toBe('Error al procesar imagen'), { timeout: 10_000 });
+    rmSync(path.join(harness.documents, 'Quillmere', 'user'));
   });
 });
 
