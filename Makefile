@@ -65,5 +65,33 @@ bench: setup build
 	./$(BUILD_DIR)/sql_select_bench
 	cd e2e && QM_APP=$(CURDIR)/$(BUILD_DIR)/quillmere npm run bench
 
+# `make install [PREFIX=…]`: the application folder ($(PREFIX)/lib/quillmere,
+# the folder the updater replaces), the launcher link, desktop entry, icons and
+# metainfo. `make package SIGNING_KEY=… BASE_URL=https://…`: in $(DIST_DIR), the
+# .deb and the signed update package with its release manifest (docs/RELEASING.md).
+PREFIX ?= $(HOME)/.local
+DIST_DIR ?= $(BUILD_DIR)/dist
+.PHONY: install package
+
+install: setup build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+package: setup build
+	@[ -n "$(SIGNING_KEY)" ] && [ -n "$(BASE_URL)" ] || \
+		{ echo "make package needs SIGNING_KEY=<minisign secret key> and BASE_URL=https://<release host>/<folder>"; exit 1; }
+	rm -rf $(DIST_DIR)/stage
+	cmake --install $(BUILD_DIR) --prefix $(abspath $(DIST_DIR))/stage --strip
+	cd $(BUILD_DIR) && cpack -G DEB -B $(abspath $(DIST_DIR))
+	. $(BUILD_DIR)/release.env && packaging/release.sh $(DIST_DIR)/stage/lib/quillmere "$$VERSION" "$$TARGET" \
+		"$(SIGNING_KEY)" "$(BASE_URL)" $(DIST_DIR) "$(NOTES)"
+
+# The updater's end-to-end tests run its test bed: the app's objects with
+# settings read from a file, built only when asked for.
+.PHONY: updater-testbed
+test-e2e: updater-testbed
+updater-testbed: $(BUILD_DIR)/CMakeCache.txt
+	cmake -S host -B $(BUILD_DIR) -DQM_UPDATER_TESTBED=ON
+	cmake --build $(BUILD_DIR) -j$$(nproc) --target quillmere-updater-testbed
+
 clean:
 	rm -rf $(BUILD_DIR) web/dist

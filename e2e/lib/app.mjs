@@ -189,11 +189,11 @@ class App {
 /**
  * Starts the app with a fresh HOME. `prepareHome(dirs)` runs before the app
  * starts, for tests that need files or desktop settings in place; `env` adds
- * to or overrides the app's environment. Unless `waitForLoad` is false,
+ * to or overrides the app's environment; `binary` replaces QM_APP (an installed
+ * copy, say). Unless `waitForLoad` is false,
  * returns once the start page has loaded.
  */
-export async function launchApp({ prepareHome, waitForLoad = true, env = {} } = {}) {
-  const binary = appBinary();
+export async function launchApp({ prepareHome, waitForLoad = true, env = {}, binary = appBinary() } = {}) {
   const dirs = createHome();
   let display;
   let webdriver;

@@ -3,6 +3,8 @@
 #include <regex>
 #include <stdexcept>
 
+#include "services/updater/release_settings.h"
+
 namespace qm {
 
 bool is_semantic_version(std::string_view text) {
@@ -13,13 +15,16 @@ bool is_semantic_version(std::string_view text) {
 
 AppConfig build_config() {
   AppConfig config;
-  config.identity = {"quillmere", "1.0.0", "com.quillmere.app"};
+  const ReleaseSettings release = release_settings();
+  config.identity = {"quillmere", release.version, "com.quillmere.app"};
   if (!is_semantic_version(config.identity.version)) {
     throw std::runtime_error("the application version is not a semantic version");
   }
   config.window = {"main", "Quillmere", 800.0, 600.0, "index.html"};
   config.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                   "icons/icon.ico"};
+  check_updater_config(release.updater);
+  config.updater = release.updater;
   config.permissions = default_permission_set();
   config.bundle = app_bundle_entries();
   return config;

@@ -4,6 +4,7 @@
 #include "services/fs_service.h"
 #include "services/simple_services.h"
 #include "services/sql_service.h"
+#include "services/updater/updater_service.h"
 
 namespace qm {
 
@@ -16,7 +17,8 @@ std::unique_ptr<Dispatcher> build_dispatcher(const HostContext& context, std::si
   dispatcher->add(std::make_unique<ResourcesService>(context.resources));
   dispatcher->add(std::make_unique<OpenService>(context.desktop));
   dispatcher->add(std::make_unique<ProcessService>(context.desktop));
-  dispatcher->add(std::make_unique<UpdaterService>(context.config.updater, context.resources));
+  dispatcher->add(
+      std::make_unique<UpdaterService>(context.config.updater, context.config.identity.version, context.resources));
   dispatcher->add(std::make_unique<SqlService>(context.dirs));
   dispatcher->add(std::make_unique<FileService>(context.dirs));
   dispatcher->add(std::make_unique<CredentialsService>(context.credentials));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,11 @@ struct WindowConfig {
 };
 
 struct UpdaterConfig {
-  std::vector<std::string> endpoints;
-  std::string pubkey;
+  std::vector<std::string> endpoints{};
+  std::string pubkey{};
+  std::string target{};                 // "linux-x86_64": the system, a hyphen, the processor
+  std::uint64_t max_package_bytes = 0;  // larger update packages are refused
+  std::string ca_file{};                // test builds only: the one CA trusted; empty = the system's
 };
 
 inline constexpr std::string_view kScheme = "quillmere";

@@ -176,25 +176,4 @@ std::vector<CommandEntry> ResourcesService::commands() {
            }}};
 }
 
-std::vector<CommandEntry> UpdaterService::commands() {
-  // No update is ever made in this build, so every handle the page holds is something else.
-  const auto not_an_update = [this](const char* key) {
-    return [this, key](const Invocation& call) -> Reply {
-      (void)resource_id(call.request.args, key,
-                        [this](std::uint32_t rid) { return resources_.get<void>(rid) != nullptr; });
-      throw CommandError("this resource is not an update");
-    };
-  };
-  return {
-      {.name = "plugin:updater|check",
-       .handler = [this](const Invocation&) -> Reply {
-         if (config_.endpoints.empty()) throw CommandError("Updater does not have any endpoints set.");
-         throw CommandError("checking a release endpoint is not available in this build");
-       }},
-      {.name = "plugin:updater|download", .handler = not_an_update("rid")},
-      {.name = "plugin:updater|install", .handler = not_an_update("updateRid")},
-      {.name = "plugin:updater|download_and_install", .handler = not_an_update("rid")},
-  };
-}
-
 }  // namespace qm

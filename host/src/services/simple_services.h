@@ -74,18 +74,4 @@ class ResourcesService final : public Service {
   ResourceTable& resources_;
 };
 
-// "plugin:updater|…": no release endpoint is configured in this build, so a
-// check fails plainly and no handle can exist for the other commands.
-class UpdaterService final : public Service {
- public:
-  UpdaterService(UpdaterConfig config, ResourceTable& resources)
-      : config_(std::move(config)), resources_(resources) {}
-  [[nodiscard]] std::string_view name() const override { return "updater"; }
-  std::vector<CommandEntry> commands() override;
-
- private:
-  UpdaterConfig config_;
-  ResourceTable& resources_;
-};
-
 }  // namespace qm

@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <array>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <variant>
@@ -94,7 +95,13 @@ Json monitor_json(GdkMonitor* monitor) {
 
 class GtkPlatform final : public Platform {
  public:
-  explicit GtkPlatform(PlatformOptions options) : options_(std::move(options)) {}
+  explicit GtkPlatform(PlatformOptions options) : options_(std::move(options)) {
+    // The path, not the running file: after an update has replaced the
+    // application folder, a restart starts the new executable found there.
+    std::error_code ec;
+    executable_ = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (ec) executable_ = "/proc/self/exe";
+  }
 
   std::string run(const Identity& identity, const WindowConfig& window_spec, const Bundle& bundle,
                   BridgeHandler bridge) override;
@@ -128,7 +135,7 @@ class GtkPlatform final : public Platform {
     std::vector<char*> argv;
     for (auto& arg : options_.argv) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    ::execv("/proc/self/exe", argv.data());
+    ::execv(executable_.c_str(), argv.data());
     throw CommandError("cannot restart: " + std::generic_category().message(errno));
   }
 
@@ -183,6 +190,7 @@ class GtkPlatform final : public Platform {
   void on_page_closed();
 
   PlatformOptions options_;
+  std::string executable_;
   // Closing: commands in flight and the last message's time, so the page's
   // last writes (sent while it unloads) finish before the window goes.
   int in_flight_ = 0;
