@@ -146,6 +146,12 @@ export function WorldbuildingScreen() {
     setView('novels');
   };
   const backToIndex = () => setView('index');
+  // Each page's pickers read the world lists; what another page stored since
+  // the last reload must be there to choose.
+  const openModule = (module: ModuleId) => {
+    setView(module);
+    void reloadLists(active);
+  };
   const pageProps = { novelId: active[0], activeNovelIds: active, allNovels: novels, onBack: backToIndex };
 
   const modulePage = (module: ModuleId) => {
@@ -198,7 +204,7 @@ export function WorldbuildingScreen() {
           <WorldGallery worlds={filterWorlds(worlds, search)} search={search} onSearch={setSearch} onOpen={openWorld} onCreate={() => void navigate('/novelas')} />
         ) : null}
         {view === 'index' && activeWorld ? (
-          <ModuleIndex world={activeWorld} active={active} busy={syncing} onToggle={(id) => void toggleNovel(id)} onBack={backToGallery} onModule={setView} />
+          <ModuleIndex world={activeWorld} active={active} busy={syncing} onToggle={(id) => void toggleNovel(id)} onBack={backToGallery} onModule={openModule} />
         ) : null}
         {view !== 'novels' && view !== 'index' ? modulePage(view) : null}
       </div>
