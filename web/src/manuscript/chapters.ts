@@ -135,9 +135,16 @@ export async function deleteChapter(chapter: Chapter): Promise<void> {
   if (!db) {
     for (const snapshot of mockStorage.getSnapshots(chapter.id)) mockStorage.deleteSnapshot(snapshot.id);
     mockStorage.deleteChapter(chapter.id);
+    const id = String(chapter.id);
+    const kept = mockStorage.getEdges(chapter.novel_id).filter((edge) => String(edge.source) !== id && String(edge.target) !== id);
+    mockStorage.saveEdges(chapter.novel_id, kept);
     return;
   }
-  await db.execute('DELETE FROM chapters WHERE id = $1', [chapter.id]);
+  // The plot board's connections name chapters by id as text; they go with the chapter.
+  await db.batch([
+    { query: 'DELETE FROM plot_edges WHERE novel_id = $1 AND (source = $2 OR target = $2)', values: [chapter.novel_id, String(chapter.id)] },
+    { query: 'DELETE FROM chapters WHERE id = $1', values: [chapter.id] },
+  ]);
 }
 
 export type ChapterFieldChanges = { [F in ChapterField]?: Chapter[F] };

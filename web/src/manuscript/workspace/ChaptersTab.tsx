@@ -1,5 +1,5 @@
 import { Archive, ArchiveRestore, Download, FileText, Kanban, LayoutGrid, List, PenLine, Plus, Trash2, Feather } from 'lucide-react';
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { ActionMenu, type ActionMenuEntry } from '../../ui/ActionMenu';
 import { formatStoredDate } from '../dates';
 import type { Id } from '../../store/mockStorage';
@@ -34,6 +34,8 @@ interface ChaptersTabProps extends ChapterActions {
   onViewChange(view: ChapterView): void;
   onCreate(title: string): void;
   onExportNovel(): void;
+  /** What the "Tablero de Trama" view shows. */
+  board: ReactNode;
 }
 
 function ChapterMenu({ chapter, open, onOpenChange, actions }: { chapter: Chapter; open: boolean; onOpenChange(open: boolean): void; actions: ChapterActions }) {
@@ -92,7 +94,7 @@ function ChapterCard({ chapter, menuOpen, onMenuOpenChange, actions }: { chapter
 }
 
 export function ChaptersTab(props: ChaptersTabProps) {
-  const { chapters, view, onViewChange, onCreate, onExportNovel } = props;
+  const { chapters, view, onViewChange, onCreate, onExportNovel, board } = props;
   const [openMenu, setOpenMenu] = useState<Id | null>(null);
 
   return (
@@ -125,10 +127,7 @@ export function ChaptersTab(props: ChaptersTabProps) {
       </div>
 
       {view === 'tablero' ? (
-        <div className="board-placeholder glass" data-testid="plot-board">
-          <Kanban size={28} aria-hidden />
-          <p className="muted">El tablero de trama llegará pronto.</p>
-        </div>
+        board
       ) : chapters.length === 0 ? (
         <div className="chapters-empty glass">
           <Feather size={32} aria-hidden />

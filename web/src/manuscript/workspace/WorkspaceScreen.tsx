@@ -24,6 +24,7 @@ import {
   setChapterStatus,
   type Chapter,
 } from '../chapters';
+import { LazyPlotBoard } from '../plot/LazyPlotBoard';
 import { ChaptersTab, type ChapterExportFormat, type ChapterView } from './ChaptersTab';
 import { EditorToast, useEditorToast } from './EditorToast';
 import { WorkspaceHero } from './WorkspaceHero';
@@ -290,6 +291,15 @@ export function WorkspaceScreen() {
             onToggleArchived={toggleChapterArchived}
             onExport={exportOneChapter}
             onDelete={confirmDeleteChapter}
+            board={
+              <LazyPlotBoard
+                novelId={novelId}
+                chapters={chapters}
+                cast={cast}
+                reloadChapters={() => void reloadChapters()}
+                openChapter={showChapter}
+              />
+            }
           />
         ) : null}
         {tab === 'personajes' ? (

@@ -1,0 +1,492 @@
+import {
+  BaseEdge,
+  ConnectionMode,
+  EdgeLabelRenderer,
+  getBezierPath,
+  Handle,
+  MarkerType,
+  Position,
+  type Connection,
+  type Edge,
+  type EdgeProps,
+  type Node,
+  type NodeChange,
+  type NodeProps,
+  applyNodeChanges,
+} from '@xyflow/react';
+import { BrainCircuit, LayoutGrid, PenLine, StickyNote, Users, X } from 'lucide-react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { diagnosePlot, ANALYSIS_MESSAGES } from '../../ai/analyses';
+import type { CharacterRow } from '../../characters/types';
+import { CanvasFrame, CanvasProvider, ZoomControls } from '../../canvas/CanvasFrame';
+import { isDimmed, setFocus } from '../../canvas/focus';
+import { useElementFullscreen } from '../../canvas/useElementFullscreen';
+import type { Id } from '../../store/mockStorage';
+import { useModals } from '../../ui/services/ModalProvider';
+import { useOutsideClick } from '../../ui/useOutsideClick';
+import type { Chapter } from '../chapters';
+import {
+  DEFAULT_PLOT_COLOR,
+  cardPosition,
+  chapterHasCharacter,
+  connectionId,
+  gridPosition,
+  litTensionDots,
+  loadPlotConnections,
+  loadPlotNotes,
+  storeCardPositions,
+  storePlotConnections,
+  storePlotNotes,
+  type PlotConnection,
+  type PlotNote,
+} from './plotData';
+import './plot.css';
+
+/** How long a note's text rests before it is stored. */
+const NOTE_SAVE_PAUSE_MS = 600;
+const NOTE_PREFIX = 'note-';
+const HIGHLIGHT_COLOR = '#ec4899';
+
+export interface PlotBoardProps {
+  novelId: Id;
+  /** In list order. */
+  chapters: readonly Chapter[];
+  cast: readonly CharacterRow[];
+  /** After a stored position, so the cards come back from the rows. */
+  reloadChapters(): void;
+  openChapter(chapter: Chapter): void;
+}
+
+interface CardData extends Record<string, unknown> {
+  chapter: Chapter;
+  cast: readonly CharacterRow[];
+  chosen: Id | null;
+  dimmed: boolean;
+  highlighted: boolean;
+  onEdit(chapter: Chapter): void;
+}
+
+interface NoteData extends Record<string, unknown> {
+  note: PlotNote;
+  onText(id: string, text: string): void;
+  onDelete(id: string): void;
+}
+
+interface ConnectionData extends Record<string, unknown> {
+  connection: PlotConnection;
+  highlighted: boolean;
+  onDelete(id: string): void;
+}
+
+type CardNode = Node<CardData, 'chapter'>;
+type NoteNode = Node<NoteData, 'note'>;
+type BoardNode = CardNode | NoteNode;
+type BoardEdge = Edge<ConnectionData, 'plot'>;
+
+function ChapterCard({ data }: NodeProps<CardNode>) {
+  const { chapter, cast, chosen, dimmed, highlighted, onEdit } = data;
+  const color = chapter.plotting_color || DEFAULT_PLOT_COLOR;
+  const lit = litTensionDots(chapter.tension_level);
+  const members = chapter.characters
+    .map((id) => cast.find((member) => String(member.id) === String(id)))
+    .filter((member): member is CharacterRow => member !== undefined);
+  return (
+    <article
+      className={`plot-card ${dimmed ? 'canvas-dimmed' : ''} ${highlighted ? 'is-highlighted' : ''}`}
+      data-testid="plot-card"
+      data-chapter-id={String(chapter.id)}
+    >
+      <Handle type="target" position={Position.Left} id="left" />
+      <div className="plot-card-strip" style={{ background: color }}>
+        {[1, 2, 3, 4, 5].map((dot) => (
+          <span key={dot} className={`plot-tension-dot ${dot <= lit ? 'is-lit' : ''}`} data-testid="tension-dot" />
+        ))}
+      </div>
+      <div className="plot-card-body">
+        <div className="plot-card-head">
+          <span className="plot-card-index">{chapter.order_index}</span>
+          <h3 className="plot-card-title">{chapter.title}</h3>
+        </div>
+        <div className="plot-card-meta">
+          <span> Tensión: {chapter.tension_level ?? 1}</span>
+          <span className="plot-card-arc">{chapter.arc_name || 'Historia'}</span>
+        </div>
+        <p className="plot-card-summary">{chapter.summary || 'Sin sinopsis definida...'}</p>
+        {members.length > 0 ? (
+          <div className="plot-card-chips">
+            {members.map((member) => (
+              <span key={String(member.id)} className={`plot-chip ${String(member.id) === String(chosen) ? 'is-chosen' : ''}`}>
+                {member.name}
+              </span>
+            ))}
+          </div>
+        ) : null}
+        <div className="plot-card-foot">
+          <span>{(chapter.word_count ?? 0).toLocaleString()} PAL</span>
+          {chapter.location ? (
+            <span>{'📍 ' + chapter.location}</span>
+          ) : null}
+          <button
+            type="button"
+            className="plot-card-edit nodrag"
+            title="Editar capítulo"
+            aria-label="Editar capítulo"
+            onClick={() => onEdit(chapter)}
+          >
+            <PenLine size={13} aria-hidden />
+          </button>
+        </div>
+      </div>
+      <Handle type="source" position={Position.Right} id="right" />
+    </article>
+  );
+}
+
+function NoteCard({ data }: NodeProps<NoteNode>) {
+  const { note, onText, onDelete } = data;
+  return (
+    <div className="plot-note" data-testid="plot-note">
+      <Handle type="target" position={Position.Top} id="top" />
+      <button type="button" className="plot-note-delete nodrag" aria-label="Borrar nota" onClick={() => onDelete(note.id)}>
+        <X size={13} aria-hidden />
+      </button>
+      <textarea
+        className="plot-note-text nodrag"
+        placeholder="💡 Anota algo..."
+        value={note.content}
+        onChange={(event) => onText(note.id, event.target.value)}
+      />
+      <Handle type="source" position={Position.Bottom} id="bottom" />
+    </div>
+  );
+}
+
+function PlotEdgeView({ id, sourceX, sourceY, targetX, targetY, sourcePosition, targetPosition, data, markerEnd }: EdgeProps<BoardEdge>) {
+  const [path, labelX, labelY] = getBezierPath({ sourceX, sourceY, targetX, targetY, sourcePosition, targetPosition });
+  if (!data) return null;
+  const { connection, highlighted, onDelete } = data;
+  const stroke = highlighted ? HIGHLIGHT_COLOR : connection.color;
+  return (
+    <>
+      <BaseEdge
+        id={id}
+        path={path}
+        markerEnd={markerEnd}
+        style={{
+          stroke,
+          strokeWidth: highlighted ? 4 : 2,
+          opacity: highlighted ? 1 : 0.4,
+          filter: highlighted ? `drop-shadow(0 0 6px ${HIGHLIGHT_COLOR})` : undefined,
+        }}
+      />
+      <EdgeLabelRenderer>
+        <div
+          className={`canvas-edge-label nodrag nopan ${highlighted ? 'is-brand' : ''}`}
+          style={{ transform: `translate(-50%, -50%) translate(${labelX}px, ${labelY}px)` }}
+          data-testid="plot-connection"
+        >
+          {connection.label ? <span>{connection.label}</span> : null}
+          <button type="button" aria-label="Borrar conexión" onClick={() => onDelete(connection.id)}>
+            <X size={11} aria-hidden />
+          </button>
+        </div>
+      </EdgeLabelRenderer>
+    </>
+  );
+}
+
+const NODE_TYPES = { chapter: ChapterCard, note: NoteCard };
+const EDGE_TYPES = { plot: PlotEdgeView };
+
+function CharacterPathPicker({ cast, chosen, onChoose }: { cast: readonly CharacterRow[]; chosen: Id | null; onChoose(id: Id | null): void }) {
+  const [open, setOpen] = useState(false);
+  const [search, setSearch] = useState('');
+  const area = useRef<HTMLDivElement>(null);
+  const close = useCallback(() => setOpen(false), []);
+  useOutsideClick(area, open, close);
+  const name = chosen === null ? undefined : cast.find((member) => String(member.id) === String(chosen))?.name;
+  const wanted = search.toLowerCase();
+  const kept = cast.filter((member) => (member.name ?? '').toLowerCase().includes(wanted));
+  const choose = (id: Id | null) => {
+    onChoose(id);
+    setOpen(false);
+  };
+  return (
+    <div className="plot-path-picker" ref={area}>
+      <button type="button" className={`plot-path-chip ${chosen !== null ? 'is-active' : ''}`} onClick={() => setOpen(!open)}>
+        <Users size={14} aria-hidden /> {name ?? 'Caminos de Personaje'}
+      </button>
+      {open ? (
+        <div className="plot-path-list glass" role="listbox">
+          <input className="field" placeholder="Buscar personaje..." value={search} onChange={(event) => setSearch(event.target.value)} autoFocus />
+          <button type="button" role="option" aria-selected={chosen === null} onClick={() => choose(null)}>
+            Todos los Caminos
+          </button>
+          {kept.map((member) => (
+            <button
+              key={String(member.id)}
+              type="button"
+              role="option"
+              aria-selected={String(member.id) === String(chosen)}
+              onClick={() => choose(member.id ?? null)}
+            >
+              {member.name}
+            </button>
+          ))}
+          {kept.length === 0 ? <p className="muted small">No se encontraron personajes</p> : null}
+        </div>
+      ) : null}
+    </div>
+  );
+}
+
+/** Note writes wait for a pause in typing; whatever is pending goes out when the board closes. */
+function useNoteSaver(novelId: Id) {
+  const pending = useRef<readonly PlotNote[] | null>(null);
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const flush = useCallback(() => {
+    if (timer.current) clearTimeout(timer.current);
+    timer.current = null;
+    const notes = pending.current;
+    pending.current = null;
+    if (notes) storePlotNotes(novelId, notes).catch((error: unknown) => console.error('Error saving plot notes:', error));
+  }, [novelId]);
+  const later = useCallback(
+    (notes: readonly PlotNote[]) => {
+      pending.current = notes;
+      if (timer.current) clearTimeout(timer.current);
+      timer.current = setTimeout(flush, NOTE_SAVE_PAUSE_MS);
+    },
+    [flush],
+  );
+  const now = useCallback(
+    (notes: readonly PlotNote[]) => {
+      pending.current = notes;
+      flush();
+    },
+    [flush],
+  );
+  useEffect(() => {
+    // Closing the window does not unmount the board: its unload sends the note too.
+    window.addEventListener('pagehide', flush);
+    return () => {
+      window.removeEventListener('pagehide', flush);
+      flush();
+    };
+  }, [flush]);
+  return { later, now };
+}
+
+function logFailure(prefix: string) {
+  return (error: unknown) => console.error(prefix, error);
+}
+
+function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoardProps) {
+  const { openPrompt, openConfirmation, showToast } = useModals();
+  const shell = useRef<HTMLDivElement>(null);
+  const fullscreen = useElementFullscreen(shell);
+  const [connections, setConnections] = useState<PlotConnection[]>([]);
+  const [notes, setNotes] = useState<PlotNote[]>([]);
+  const notesRef = useRef<PlotNote[]>([]);
+  const [chosen, setChosen] = useState<Id | null>(null);
+  const [diagnosing, setDiagnosing] = useState(false);
+  const noteSaver = useNoteSaver(novelId);
+
+  useEffect(() => {
+    loadPlotConnections(novelId).then(setConnections, logFailure('Error loading plot connections:'));
+    loadPlotNotes(novelId).then((loaded) => {
+      notesRef.current = loaded;
+      setNotes(loaded);
+    }, logFailure('Error loading plot notes:'));
+  }, [novelId]);
+
+  const changeNotes = useCallback((next: PlotNote[], when: 'now' | 'later') => {
+    notesRef.current = next;
+    setNotes(next);
+    noteSaver[when](next);
+  }, [noteSaver]);
+
+  const saveConnections = useCallback(
+    (next: PlotConnection[]) => {
+      setConnections(next);
+      storePlotConnections(novelId, next).catch(logFailure('Error saving plot connections:'));
+    },
+    [novelId],
+  );
+  const connectionsRef = useRef(connections);
+  connectionsRef.current = connections;
+  const deleteConnection = useCallback(
+    (id: string) => saveConnections(connectionsRef.current.filter((connection) => connection.id !== id)),
+    [saveConnections],
+  );
+  const noteText = useCallback(
+    (id: string, content: string) => changeNotes(notesRef.current.map((note) => (note.id === id ? { ...note, content } : note)), 'later'),
+    [changeNotes],
+  );
+  const deleteNote = useCallback(
+    (id: string) => changeNotes(notesRef.current.filter((note) => note.id !== id), 'now'),
+    [changeNotes],
+  );
+
+  const highlighted = useMemo(
+    () =>
+      chosen === null
+        ? null
+        : new Set(chapters.filter((chapter) => chapterHasCharacter(chapter, chosen)).map((chapter) => String(chapter.id))),
+    [chapters, chosen],
+  );
+  const focus = useMemo(() => setFocus(highlighted, connections), [highlighted, connections]);
+
+  const built = useMemo<BoardNode[]>(
+    () => [
+      ...chapters.map<CardNode>((chapter, index) => ({
+        id: String(chapter.id),
+        type: 'chapter',
+        position: cardPosition(chapter, index),
+        data: {
+          chapter,
+          cast,
+          chosen,
+          dimmed: isDimmed(focus.nodes, String(chapter.id)),
+          highlighted: focus.nodes?.has(String(chapter.id)) ?? false,
+          onEdit: openChapter,
+        },
+      })),
+      ...notes.map<NoteNode>((note) => ({
+        id: note.id,
+        type: 'note',
+        position: note.position,
+        data: { note, onText: noteText, onDelete: deleteNote },
+      })),
+    ],
+    [chapters, notes, cast, chosen, focus, openChapter, noteText, deleteNote],
+  );
+  // The flow owns positions while dragging; every rebuild of the data resets them.
+  const [nodes, setNodes] = useState<BoardNode[]>(built);
+  useEffect(() => setNodes(built), [built]);
+  const onNodesChange = useCallback((changes: NodeChange<BoardNode>[]) => setNodes((current) => applyNodeChanges(changes, current)), []);
+
+  const edges = useMemo<BoardEdge[]>(
+    () =>
+      connections.map((connection) => {
+        const lit = focus.edges?.has(connection.id) ?? false;
+        return {
+          id: connection.id,
+          source: connection.source,
+          target: connection.target,
+          type: 'plot',
+          markerEnd: { type: MarkerType.ArrowClosed, color: lit ? HIGHLIGHT_COLOR : connection.color },
+          data: { connection, highlighted: lit, onDelete: deleteConnection },
+        };
+      }),
+    [connections, focus, deleteConnection],
+  );
+
+  const onNodeDragStop = (_event: unknown, node: BoardNode) => {
+    const position = { x: node.position.x, y: node.position.y };
+    if (node.type === 'note') {
+      changeNotes(notesRef.current.map((note) => (note.id === node.id ? { ...note, position } : note)), 'now');
+      return;
+    }
+    const chapter = chapters.find((candidate) => String(candidate.id) === node.id);
+    if (!chapter) return;
+    storeCardPositions([{ chapter, position }]).then(reloadChapters, logFailure('Error saving card position:'));
+  };
+
+  const onConnect = (link: Connection) => {
+    if (link.source === link.target) return;
+    openPrompt({
+      title: 'Planear Conexión Narrativa',
+      description: '¿Cómo llamarías a esta relación de trama?',
+      placeholder: 'Ej: Causa del conflicto',
+      showColorOptions: true,
+      onConfirmWithColor: (label, color) =>
+        saveConnections([
+          ...connectionsRef.current,
+          {
+            id: connectionId(link.source, link.sourceHandle ?? null, link.target, link.targetHandle ?? null),
+            source: link.source,
+            target: link.target,
+            label,
+            type: 'custom',
+            color,
+          },
+        ]),
+    });
+  };
+
+  const addNote = () =>
+    changeNotes([...notesRef.current, { id: `${NOTE_PREFIX}${Date.now()}`, position: { x: 100, y: 100 }, content: '' }], 'now');
+
+  const regrid = () => {
+    storeCardPositions(chapters.map((chapter, index) => ({ chapter, position: gridPosition(index) }))).then(() => {
+      reloadChapters();
+      showToast('Distribución reiniciada', 'success');
+    }, logFailure('Error resetting the board:'));
+  };
+
+  const diagnose = async () => {
+    if (diagnosing) return;
+    setDiagnosing(true);
+    try {
+      const reply = await diagnosePlot({
+        chapters: chapters.map(({ id, title, summary, characters }) => ({ id, title, summary, characters })),
+        connections: connections.map(({ source, target, label }) => ({ from: source, to: target, label })),
+      });
+      if (reply === null) showToast(ANALYSIS_MESSAGES.noDiagnosis, 'error');
+      else openConfirmation({ type: 'info', title: 'Diagnóstico de Trama (IA)', message: reply, confirmText: 'Entendido', onConfirm: () => {} });
+    } catch (error) {
+      console.error('Plot diagnosis failed:', error);
+      showToast('Error en el diagnóstico', 'error');
+    } finally {
+      setDiagnosing(false);
+    }
+  };
+
+  return (
+    <div className="canvas-shell plot-board" ref={shell} data-testid="plot-board">
+      <CanvasFrame<BoardNode, BoardEdge>
+        nodes={nodes}
+        edges={edges}
+        nodeTypes={NODE_TYPES}
+        edgeTypes={EDGE_TYPES}
+        onNodesChange={onNodesChange}
+        onNodeDragStop={onNodeDragStop}
+        onConnect={onConnect}
+        connectionMode={ConnectionMode.Loose}
+        miniMapColor={(node) => (node.type === 'note' ? '#fbbf24' : '#ec4899')}
+        overlay={
+          <>
+            <ZoomControls
+              className="plot-tools"
+              after={[{ label: 'Reorganizar capítulos', icon: LayoutGrid, run: regrid }]}
+              fullscreen={{ ...fullscreen, enterLabel: 'Pantalla completa', leaveLabel: 'Salir de pantalla completa' }}
+            />
+            <div className="plot-topbar">
+              <CharacterPathPicker cast={cast} chosen={chosen} onChoose={setChosen} />
+              <button type="button" className="button button-ghost button-small" onClick={addNote}>
+                <StickyNote size={14} aria-hidden /> Nota
+              </button>
+              <button type="button" className="button button-primary button-small" onClick={() => void diagnose()} disabled={diagnosing}>
+                <BrainCircuit size={14} aria-hidden /> {diagnosing ? 'Analizando...' : 'Diagnóstico IA'}
+              </button>
+            </div>
+            <div className="canvas-counters">
+              <span data-testid="plot-chapter-count">{chapters.length} Capítulos</span>
+              <span data-testid="plot-connection-count">{connections.length} Conexiones</span>
+            </div>
+          </>
+        }
+      />
+    </div>
+  );
+}
+
+/** The workspace's "Tablero de Trama": chapter cards, connections and notes on one canvas. */
+export default function PlotBoard(props: PlotBoardProps) {
+  return (
+    <CanvasProvider>
+      <Board {...props} />
+    </CanvasProvider>
+  );
+}
