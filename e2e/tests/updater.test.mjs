@@ -198,6 +198,7 @@ describe('updater', () => {
     offer('1.0.1', randomBytes(MAX_PACKAGE + 1), signature, { chunks: 1 << 20 });
     const oversized = await refusedInstall('an oversized package');
     assert.match(oversized.error, /larger than/);
+    assert.deepEqual(oversized.events[0], { event: 'Started', data: {} }, 'no Content-Length, no contentLength');
   });
 
   test('progress: 4,000,000 bytes in chunks of 1,000,000 pass 25, 50, 75 and 100 %', async () => {
