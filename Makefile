@@ -7,7 +7,7 @@ APT_PACKAGES := build-essential cmake pkg-config git \
 	libsecret-1-dev libgtest-dev libgmock-dev libbenchmark-dev \
 	xvfb xauth webkit2gtk-driver python3-xlib dbus dbus-x11 gnome-keyring fonts-dejavu-core hunspell-es hunspell-en-us \
 	epubcheck libreoffice-writer-nogui poppler-utils pandoc \
-	minisign libsodium-dev libarchive-dev libcurl4-openssl-dev desktop-file-utils appstream
+	minisign libsodium-dev libarchive-dev libcurl4-openssl-dev desktop-file-utils appstream openssl
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run test setup setup-system setup-npm build build-web build-host build-app test-host test-web test-e2e bench clean
