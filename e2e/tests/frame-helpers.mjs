@@ -66,8 +66,9 @@ export function clickButton(app, text, scope) {
   });
 }
 
+/** Follows a sidebar item, named by its text or, while the sidebar shows only icons, by its label. */
 export async function navigate(app, label) {
-  await click(app, By.xpath(`//a[contains(@class,'nav-item')][normalize-space(.)=${literal(label)}]`));
+  await click(app, By.xpath(`//a[contains(@class,'nav-item')][normalize-space(.)=${literal(label)} or @aria-label=${literal(label)}]`));
 }
 
 export async function typeInto(app, css, text) {

@@ -3,6 +3,8 @@ import { useNotifications } from '../services/NotificationProvider';
 import { lookUpVersion, openExternalPage } from '../services/hostInfo';
 import { Header } from './Header';
 import { Sidebar } from './Sidebar';
+import { useNarrowWindow } from './narrowWindow';
+import './layout.css';
 
 const RELEASE_NOTES_URL = 'https://github.com';
 
@@ -12,11 +14,20 @@ const RELEASE_NOTES_URL = 'https://github.com';
  * is built anew on every change of screen.
  */
 export function PageLayout({ children }: { children: ReactNode }) {
-  const [collapsed, setCollapsed] = useState(false);
+  // In a narrow window the sidebar starts as icons, and opened it lies over
+  // the screen instead of taking its width; crossing the limit resets it.
+  const narrow = useNarrowWindow();
+  const [collapsed, setCollapsed] = useState(narrow);
+  const [followedWidth, setFollowedWidth] = useState(narrow);
+  if (followedWidth !== narrow) {
+    setFollowedWidth(narrow);
+    setCollapsed(narrow);
+  }
   useOpeningNotifications();
   return (
-    <div className={`page ${collapsed ? 'sidebar-collapsed' : ''}`}>
+    <div className={`page ${collapsed ? 'sidebar-collapsed' : ''} ${narrow ? 'is-narrow' : ''}`}>
       <Sidebar collapsed={collapsed} onToggle={() => setCollapsed((value) => !value)} />
+      {narrow && !collapsed ? <div className="sidebar-shade" aria-hidden onClick={() => setCollapsed(true)} /> : null}
       <div className="page-main">
         <Header />
         <main className="page-content">{children}</main>

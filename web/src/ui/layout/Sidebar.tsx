@@ -70,7 +70,7 @@ export function Sidebar({ collapsed, onToggle }: { collapsed: boolean; onToggle(
 
   return (
     <aside className={`sidebar glass ${collapsed ? 'is-collapsed' : ''}`} aria-label="Navegación principal">
-      <div className="brand">
+      <div className="brand" title={collapsed ? `Quillmere - v${version}` : undefined}>
         <span className="brand-mark">
           <BookOpen size={22} aria-hidden />
         </span>
@@ -94,6 +94,7 @@ export function Sidebar({ collapsed, onToggle }: { collapsed: boolean; onToggle(
               className={`nav-item ${active ? 'is-active' : ''}`}
               aria-current={active ? 'page' : undefined}
               title={collapsed ? label : undefined}
+              aria-label={collapsed ? label : undefined}
             >
               <Icon size={20} aria-hidden />
               {collapsed ? null : <span>{label}</span>}
@@ -101,7 +102,12 @@ export function Sidebar({ collapsed, onToggle }: { collapsed: boolean; onToggle(
           );
         })}
       </nav>
-      {collapsed ? null : (
+      {collapsed ? (
+        // Kept for assistive technology (and as the brand's tooltip) while only icons show.
+        <p id="app-version" className="visually-hidden">
+          Quillmere - v{version}
+        </p>
+      ) : (
         <div className="sidebar-footer">
           <UserCard profile={profile} />
           <p id="app-version" className="version-line">
