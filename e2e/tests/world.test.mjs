@@ -36,7 +36,7 @@ describe('world encyclopedia', () => {
   let oldHome = null;
 
   const shoot = async (name) => {
-    await app.run('return new Promise((done) => setTimeout(done, 400))');
+    await app.run('return new Promise((done) => setTimeout(done, 1500))');
     await app.screenshot(name);
   };
   const fieldIn = (scope, label, tag = 'select') =>

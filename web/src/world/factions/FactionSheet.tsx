@@ -26,6 +26,7 @@ import {
   type NamedRow,
   type NovelRow,
   type StoredRow,
+  withCurrent,
 } from '../sheet/records';
 import { withPath } from '../locations/locations';
 import { setArsenalLink } from './arsenal';
@@ -135,7 +136,7 @@ export function FactionSheet(props: FactionSheetProps) {
     <label className="cs-field">
       <span className="field-label">{label}</span>
       <select className="field" value={text(get(path))} onChange={(event) => set(path, event.target.value)}>
-        {options.map((option) => (
+        {withCurrent(options, text(get(path))).map((option) => (
           <option key={option}>{option}</option>
         ))}
       </select>
@@ -419,7 +420,7 @@ export function FactionSheet(props: FactionSheetProps) {
               <span className="wb-dot" style={{ background: accent }} aria-hidden />
               <span className="wb-grow">{nameOf(props.factions, ally.id, 'Facción Desconocida')}</span>
               <select className="field" aria-label="Tipo de relación" value={ally.type} onChange={(event) => set('relations.allies', allies.map((entry, at) => (at === index ? { ...entry, type: event.target.value } : entry)))}>
-                {RELATION_TYPES.map((type) => (
+                {withCurrent(RELATION_TYPES, ally.type).map((type) => (
                   <option key={type}>{type}</option>
                 ))}
               </select>
@@ -485,7 +486,7 @@ export function FactionSheet(props: FactionSheetProps) {
       identity={
         <>
           <select className="field" aria-label="Tipo de facción" value={text(row.type)} onChange={(event) => setRow({ ...row, type: event.target.value })}>
-            {FACTION_TYPES.map((type) => (
+            {withCurrent(FACTION_TYPES, text(row.type)).map((type) => (
               <option key={type}>{type}</option>
             ))}
           </select>

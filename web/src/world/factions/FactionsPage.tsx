@@ -1,7 +1,8 @@
 import { Plus, Shield, Trash2 } from 'lucide-react';
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { LocalImage } from '../../images/useLocalImage';
 import { findById, includesText, pathValue, readMetadata, text, type EntityRow, type NamedRow, type NovelRow, type StoredRow } from '../sheet/records';
+import { useIncremental } from '../sheet/Incremental';
 import { PageHead, SearchBox, useModulePage, type ModulePageInputs, type ModuleTexts } from '../sheet/useModulePage';
 import { DEFAULT_FACTION_TYPE, FACTION_KIND, cardBadges, influence, statusOf, statusTone } from './factions';
 import { FactionSheet } from './FactionSheet';
@@ -30,7 +31,8 @@ export function FactionsPage(props: FactionsPageProps) {
   const [search, setSearch] = useState('');
   const [sheet, setSheet] = useState<{ key: number; record: EntityRow } | null>(null);
   const [tab, setTab] = useState('overview');
-  const shown = rows.filter((row) => includesText(row.name, search) || includesText(row.type, search));
+  const matching = useMemo(() => rows.filter((row) => includesText(row.name, search) || includesText(row.type, search)), [rows, search]);
+  const { shown, more } = useIncremental(matching);
 
   const superior = (row: EntityRow): string => {
     const lists: Record<string, readonly NamedRow[]> = { faction: rows, item: props.items, location: props.locations };
@@ -56,7 +58,7 @@ export function FactionsPage(props: FactionsPageProps) {
           </span>
         </div>
       </div>
-      {shown.length === 0 ? <p className="cs-empty">No hay organizaciones registradas aún.</p> : null}
+      {matching.length === 0 ? <p className="cs-empty">No hay organizaciones registradas aún.</p> : null}
       <div className="wb-card-grid">
         {shown.map((row) => {
           const status = statusOf(row);
@@ -106,6 +108,7 @@ export function FactionsPage(props: FactionsPageProps) {
           );
         })}
       </div>
+      {more}
       {sheet ? (
         <FactionSheet
           key={sheet.key}

@@ -20,6 +20,7 @@ import {
   type Metadata,
   type NamedRow,
   type NovelRow,
+  withCurrent,
 } from '../sheet/records';
 import { TagField } from '../sheet/TagField';
 import {
@@ -164,7 +165,7 @@ export function LocationSheet(props: LocationSheetProps) {
           <label className="cs-field">
             <span className="field-label">Tipo de Ubicación</span>
             <select className="field" value={text(row.type)} onChange={(event) => setRow({ ...row, type: event.target.value })}>
-              {LOCATION_TYPES.map((type) => (
+              {withCurrent(LOCATION_TYPES, text(row.type)).map((type) => (
                 <option key={type}>{type}</option>
               ))}
             </select>

@@ -1,8 +1,9 @@
 import { MapPin, Plus, Trash2 } from 'lucide-react';
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { LocalImage } from '../../images/useLocalImage';
 import { useModals } from '../../ui/services/ModalProvider';
 import { saveEntity } from '../sheet/entityStore';
+import { useIncremental } from '../sheet/Incremental';
 import { findById, includesText, pathValue, readMetadata, text, type EntityRow, type Id, type NamedRow, type NovelRow } from '../sheet/records';
 import { PageHead, SearchBox, useModulePage, type ModulePageInputs, type ModuleTexts } from '../sheet/useModulePage';
 import { EventEditor } from '../timeline/EventEditor';
@@ -39,7 +40,9 @@ export function LocationsPage(props: LocationsPageProps) {
   const [tab, setTab] = useState('overview');
   const [event, setEvent] = useState<{ key: number; record: EntityRow } | null>(null);
   const [uploadedMap, setUploadedMap] = useState<string | null>(null);
-  const shown = rows.filter((row) => includesText(row.name, search));
+  const matching = useMemo(() => rows.filter((row) => includesText(row.name, search)), [rows, search]);
+  const { shown, more } = useIncremental(matching);
+  const detail = useMemo(() => globalDetail(rows), [rows]);
 
   const uploadMap = async (dataUrl: string, home: Id | null) => {
     try {
@@ -83,14 +86,14 @@ export function LocationsPage(props: LocationsPageProps) {
             Mapeados <strong data-testid="mapped-count">{rows.length}</strong>
           </span>
           <span className="wb-counter">
-            Detalle Global <strong>{globalDetail(rows)}%</strong>
+            Detalle Global <strong>{detail}%</strong>
             <span className="wb-bar">
-              <span style={{ width: `${globalDetail(rows)}%` }} />
+              <span style={{ width: `${detail}%` }} />
             </span>
           </span>
         </div>
       </div>
-      {shown.length === 0 ? <p className="cs-empty">No hay ubicaciones registradas aún.</p> : null}
+      {matching.length === 0 ? <p className="cs-empty">No hay ubicaciones registradas aún.</p> : null}
       <div className="wb-card-grid">
         {shown.map((row) => (
           <LocationCard
@@ -103,6 +106,7 @@ export function LocationsPage(props: LocationsPageProps) {
           />
         ))}
       </div>
+      {more}
       {sheet ? (
         <LocationSheet
           key={sheet.key}

@@ -1,5 +1,5 @@
 import { ArrowLeft, Save, Sparkles, X } from 'lucide-react';
-import { useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import type { AnalysisResult } from '../../ai/replies';
 import { LocalImage } from '../../images/useLocalImage';
@@ -114,7 +114,14 @@ export function useEntityAnalysis(request: () => Promise<AnalysisResult | null>,
   const { showToast } = useModals();
   const [running, setRunning] = useState(false);
   const [result, setResult] = useState<AnalysisResult | null>(null);
+  // A reply that comes after the sheet closed is dropped.
   const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
   const run = async () => {
     setRunning(true);
     try {

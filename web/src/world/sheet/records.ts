@@ -106,3 +106,7 @@ export type StoredRow = EntityRow & { id: Id };
 /** A JSON column's value as text: text as is, a parsed value stringified, nothing as `empty`. */
 export const jsonText = (value: unknown, empty: string): string =>
   typeof value === 'string' && value !== '' ? value : value === undefined || value === null || value === '' ? empty : JSON.stringify(value);
+
+/** A selector's options plus a stored value that is not among them, so the selector shows what is stored. */
+export const withCurrent = (options: readonly string[], value: string): readonly string[] =>
+  value === '' || options.includes(value) ? options : [...options, value];

@@ -6,7 +6,7 @@ import { DialogFrame } from '../../ui/dialogs/DialogFrame';
 import { EntityPicker } from '../sheet/EntityPicker';
 import { useEntityAnalysis } from '../sheet/EntitySheet';
 import { ProjectAssignment } from '../sheet/ProjectAssignment';
-import { linkedNovelIds, metadataOf, text, type EntityRow, type Id, type NovelRow } from '../sheet/records';
+import { linkedNovelIds, metadataOf, text, withCurrent, type EntityRow, type Id, type NovelRow } from '../sheet/records';
 import {
   DEFAULT_EVENT_TYPE,
   EVENT_TYPES,
@@ -90,7 +90,7 @@ export function EventEditor({ record, onSave, onClose, allNovels, ...lists }: Ev
               <label className="cs-field">
                 <span className="field-label">Tipo de Registro</span>
                 <select className="field" value={text(row.type) || DEFAULT_EVENT_TYPE} onChange={(event) => setRow({ ...row, type: event.target.value })}>
-                  {EVENT_TYPES.map((type) => (
+                  {withCurrent(EVENT_TYPES, text(row.type)).map((type) => (
                     <option key={type}>{type}</option>
                   ))}
                 </select>

@@ -1,5 +1,6 @@
 import { AlertTriangle, Flag, MapPin, Plus, Star, Trash2, Users } from 'lucide-react';
 import { useMemo, useState } from 'react';
+import { useIncremental } from '../sheet/Incremental';
 import { text, type EntityRow, type NamedRow, type NovelRow } from '../sheet/records';
 import { PageHead, SearchBox, useModulePage, type ModulePageInputs, type ModuleTexts } from '../sheet/useModulePage';
 import { EventEditor } from './EventEditor';
@@ -45,7 +46,7 @@ export function TimelinePage(props: TimelinePageProps) {
   const [editing, setEditing] = useState<{ key: number; record: EntityRow } | null>(null);
   const issues = useMemo(() => consistencyCheck(events, props.characters), [events, props.characters]);
   const ordered = useMemo(() => displayOrder(events), [events]);
-  const shown = searchEvents(ordered, search);
+  const shown = useMemo(() => searchEvents(ordered, search), [ordered, search]);
   const open = (record: EntityRow) => setEditing({ key: Date.now(), record });
   const lists = { locations: props.locations, factions: props.factions, characters: props.characters };
 
@@ -144,8 +145,9 @@ function DeleteButton({ event, onDelete }: { event: EntityRow; onDelete(event: E
   );
 }
 
-function VerticalView({ events, onOpen, onDelete }: ViewProps) {
-  if (events.length === 0) return <p className="cs-empty">El tiempo aún no ha sido escrito. Registra el primer gran evento.</p>;
+function VerticalView({ events: all, onOpen, onDelete }: ViewProps) {
+  const { shown: events, more } = useIncremental(all);
+  if (all.length === 0) return <p className="cs-empty">El tiempo aún no ha sido escrito. Registra el primer gran evento.</p>;
   return (
     <ol className="wb-timeline" data-testid="timeline-vertical">
       {events.map((event, index) => {
@@ -185,6 +187,7 @@ function VerticalView({ events, onOpen, onDelete }: ViewProps) {
           </li>
         );
       })}
+      {more}
     </ol>
   );
 }
@@ -193,30 +196,37 @@ function LaneView({ events, lanes, onOpen, onDelete }: ViewProps & { lanes: read
   return (
     <div className="wb-lanes" data-testid="timeline-lanes">
       {lanes.map((lane) => (
-        <section key={lane} className="wb-lane glass">
-          <h3 className="cs-panel-title">{lane}</h3>
-          {events
-            .filter((event) => inLane(event, lane))
-            .map((event) => {
-              const meta = eventMeta(event);
-              return (
-                <div key={String(event.id)} className="wb-lane-card glass" role="button" tabIndex={0} onClick={() => onOpen(event)} onKeyDown={(key) => key.key === 'Enter' && onOpen(event)}>
-                  <span className="muted small">
-                    {text(event.event_date) || 'S/F'} · {text(event.type)}
-                  </span>
-                  <strong className="wb-clamp-1">{text(event.title)}</strong>
-                  <p className="muted small wb-clamp-2">{text(event.description)}</p>
-                  <span className="wb-dots">
-                    {meta.participants.length > 0 ? <Users size={10} className="wb-dot-blue" aria-label="Protagonistas" /> : null}
-                    {meta.factions.length > 0 ? <Flag size={10} className="wb-dot-red" aria-label="Facciones" /> : null}
-                    {meta.locations.length > 0 ? <MapPin size={10} className="wb-dot-green" aria-label="Ubicaciones" /> : null}
-                  </span>
-                  <DeleteButton event={event} onDelete={onDelete} />
-                </div>
-              );
-            })}
-        </section>
+        <LaneColumn key={lane} lane={lane} events={events} onOpen={onOpen} onDelete={onDelete} />
       ))}
     </div>
+  );
+}
+
+function LaneColumn({ lane, events: all, onOpen, onDelete }: ViewProps & { lane: Lane }) {
+  const inThisLane = useMemo(() => all.filter((event) => inLane(event, lane)), [all, lane]);
+  const { shown, more } = useIncremental(inThisLane);
+  return (
+    <section className="wb-lane glass">
+      <h3 className="cs-panel-title">{lane}</h3>
+      {shown.map((event) => {
+        const meta = eventMeta(event);
+        return (
+          <div key={String(event.id)} className="wb-lane-card glass" role="button" tabIndex={0} onClick={() => onOpen(event)} onKeyDown={(key) => key.key === 'Enter' && onOpen(event)}>
+            <span className="muted small">
+              {text(event.event_date) || 'S/F'} · {text(event.type)}
+            </span>
+            <strong className="wb-clamp-1">{text(event.title)}</strong>
+            <p className="muted small wb-clamp-2">{text(event.description)}</p>
+            <span className="wb-dots">
+              {meta.participants.length > 0 ? <Users size={10} className="wb-dot-blue" aria-label="Protagonistas" /> : null}
+              {meta.factions.length > 0 ? <Flag size={10} className="wb-dot-red" aria-label="Facciones" /> : null}
+              {meta.locations.length > 0 ? <MapPin size={10} className="wb-dot-green" aria-label="Ubicaciones" /> : null}
+            </span>
+            <DeleteButton event={event} onDelete={onDelete} />
+          </div>
+        );
+      })}
+      {more}
+    </section>
   );
 }
