@@ -28,6 +28,7 @@ import { AnalysisCard } from './AnalysisCard';
 import { NarrativeSection, PhysicalSection, PsychologySection } from './DetailSections';
 import { changeGroup, type SheetEditing } from './editing';
 import { OverviewSection } from './OverviewSection';
+import { RelationsSection } from '../relations/LazyRelationGraph';
 import '../characters.css';
 
 export interface CharacterSheetProps {
@@ -189,7 +190,8 @@ export function CharacterSheet(props: CharacterSheetProps) {
           {section === 'physical' ? <PhysicalSection editing={editing} /> : null}
           {section === 'psychology' ? <PsychologySection editing={editing} /> : null}
           {section === 'narrative' ? <NarrativeSection editing={editing} /> : null}
-          {section === 'gallery' || section === 'inventory' || section === 'relationships' ? <SectionUnderConstruction /> : null}
+          {section === 'relationships' ? <RelationsSection editing={editing} /> : null}
+          {section === 'gallery' || section === 'inventory' ? <SectionUnderConstruction /> : null}
         </div>
         <button type="button" className="cs-save-fab" aria-label="Guardar personaje" onClick={save}>
           <Save size={22} />
