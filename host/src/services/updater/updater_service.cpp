@@ -223,6 +223,7 @@ Reply UpdaterService::check(const Invocation& call) {
   const std::uint32_t rid = resources_.add(update);
   {
     const std::lock_guard lock(mutex_);
+    std::erase_if(updates_, [](const auto& item) { return item.second.expired(); });
     updates_[rid] = update;
   }
   return Json{{"rid", rid},
@@ -287,6 +288,7 @@ void UpdaterService::install(const Update& update, const Download& download) {
     throw CommandError("the update package (version " + signed_v->text() + ") is not newer than the running " +
                        current_version_ + "; refused");
   }
+  const std::lock_guard lock(install_mutex_);
   const updater::Installation installation = site_.installation();
   std::error_code ec;
   if (!fs::is_regular_file(installation.folder / updater::kAppFolderMarker, ec)) {
@@ -311,6 +313,7 @@ std::vector<CommandEntry> UpdaterService::commands() {
          auto fetched = download(call, find_update(call.request.args, "rid"));
          const std::uint32_t rid = resources_.add(fetched);
          const std::lock_guard lock(mutex_);
+         std::erase_if(downloads_, [](const auto& item) { return item.second.expired(); });
          downloads_[rid] = fetched;
          return Json(rid);
        }},

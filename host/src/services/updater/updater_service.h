@@ -46,6 +46,7 @@ class UpdaterService final : public Service {
   ResourceTable& resources_;
   UpdaterSite site_;
   std::mutex mutex_;
+  std::mutex install_mutex_;  // one swap of the application folder at a time
   // The page holds only ids; these say which of them are this service's.
   std::map<std::uint32_t, std::weak_ptr<Update>> updates_;
   std::map<std::uint32_t, std::weak_ptr<Download>> downloads_;
