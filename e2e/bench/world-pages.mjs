@@ -43,29 +43,19 @@ async function seed(app) {
   );
 }
 
-/** Clicks `button` and resolves with the ms until `css` matches `count` elements and a frame has passed. */
+/**
+ * Clicks the element, or types `text` into it, and resolves with the ms until
+ * `css` matches `count` elements (layout included).
+ */
 const TIME_UNTIL = `
-  const [button, css, count] = arguments;
+  const [element, css, count, text] = arguments;
   return new Promise((resolve) => {
     const start = performance.now();
-    button.click();
-    const check = () => {
-      if (document.querySelectorAll(css).length === count) {
-        document.body.getBoundingClientRect();
-        resolve(performance.now() - start);
-      } else setTimeout(check, 1);
-    };
-    check();
-  });`;
-
-/** Types one character into the search box and resolves with the ms until the list shows `count` cards. */
-const TIME_SEARCH = `
-  const [input, css, count, text] = arguments;
-  return new Promise((resolve) => {
-    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-    const start = performance.now();
-    setter.call(input, text);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
+    if (text === undefined) element.click();
+    else {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(element, text);
+      element.dispatchEvent(new Event('input', { bubbles: true }));
+    }
     const check = () => {
       if (document.querySelectorAll(css).length === count) {
         document.body.getBoundingClientRect();
@@ -114,7 +104,7 @@ try {
       opens.push(await app.run(TIME_UNTIL, button, `[data-testid=${card}]`, Math.min(count, FIRST_SCREEN)));
       everything.push(await app.run(TIME_ALL, `[data-testid=${card}]`, count));
       const input = await app.driver.findElement({ css: `input[placeholder="${placeholder}"]` });
-      searches.push(await app.run(TIME_SEARCH, input, `[data-testid=${card}]`, found, search));
+      searches.push(await app.run(TIME_UNTIL, input, `[data-testid=${card}]`, found, search));
       const back = await app.driver.findElement({ xpath: "//*[contains(@class,'wb-page')]//button[normalize-space(.)='Volver']" });
       await app.run(TIME_UNTIL, back, '[data-testid=module-index]', 1);
     }

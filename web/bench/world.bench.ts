@@ -1,17 +1,12 @@
-// Costs of opening a large world: 500 locations, 200 factions and 1,000
-// events. The world lists and each module page are read through the real
-// host harness and rendered in jsdom (no painting). Run with `npm run bench`.
-import { act, createElement } from 'react';
-import { createRoot } from 'react-dom/client';
+// Costs behind opening a large world (500 locations, 200 factions, 1,000
+// events): the eight selects of the world lists through the real host
+// harness, and the timeline's consistency check. The pages themselves are
+// measured in the real window (e2e/bench/world-pages.mjs). Run with `npm run bench`.
 import { afterAll, it } from 'vitest';
 import { getDb } from '../src/store/db';
 import { harnessAvailable, installAndOpenDb, startHarness } from '../src/test/hostHarness';
-import { ModalProvider } from '../src/ui/services/ModalProvider';
-import { FactionsPage } from '../src/world/factions/FactionsPage';
-import { loadWorldLists } from '../src/world/hub/worlds';
-import { LocationsPage } from '../src/world/locations/LocationsPage';
+import { loadWorldLists, runSagaSync } from '../src/world/hub/worlds';
 import { consistencyCheck } from '../src/world/timeline/timeline';
-import { TimelinePage } from '../src/world/timeline/TimelinePage';
 
 const rows: Array<Record<string, string | number>> = [];
 const RUNS = 5;
@@ -23,7 +18,7 @@ function record(name: string, samples: number[]): void {
 }
 
 afterAll(() => {
-  console.log('\nWorld of 500 locations, 200 factions, 1,000 events (harness + jsdom, no painting)');
+  console.log('\nWorld of 500 locations, 200 factions, 1,000 events (harness)');
   console.table(rows);
 });
 
@@ -59,19 +54,6 @@ async function seed(): Promise<void> {
   await db.batch(statements);
 }
 
-async function timeMount(element: ReturnType<typeof createElement>, ready: (host: HTMLElement) => boolean): Promise<number> {
-  const host = document.createElement('div');
-  document.body.append(host);
-  const root = createRoot(host);
-  const start = performance.now();
-  await act(async () => root.render(createElement(ModalProvider, null, element)));
-  while (!ready(host)) await act(() => new Promise((done) => setTimeout(done, 5)));
-  const elapsed = performance.now() - start;
-  act(() => root.unmount());
-  host.remove();
-  return elapsed;
-}
-
 it.skipIf(!harnessAvailable)('opens a large world', async () => {
   const harness = startHarness();
   await installAndOpenDb(harness);
@@ -88,32 +70,6 @@ it.skipIf(!harnessAvailable)('opens a large world', async () => {
   record('world lists, 8 selects (open a world, sync)', listTimes);
   if (!lists) throw new Error('no lists');
   const world = lists;
-  const common = { novelId: 1, activeNovelIds: ids, allNovels: [{ id: 1, title: 'Uno' }, { id: 2, title: 'Dos' }], onBack: () => undefined };
-  const count = (host: HTMLElement, testId: string) => host.querySelectorAll(`[data-testid=${testId}]`).length;
-
-  const pages: Array<[string, () => ReturnType<typeof createElement>, (host: HTMLElement) => boolean]> = [
-    [
-      'locations page: load + 500 cards',
-      () => createElement(LocationsPage, { ...common, cultures: [], factions: world.factions, characters: world.characters, events: world.events, onDataUpdate: async () => undefined }),
-      (host) => count(host, 'location-card') === 500,
-    ],
-    [
-      'factions page: load + 200 cards',
-      () => createElement(FactionsPage, { ...common, locations: world.locations, characters: world.characters, items: [], loadData: async () => undefined }),
-      (host) => count(host, 'faction-card') === 200,
-    ],
-    [
-      'timeline: load + check + 1,000 events, vertical view',
-      () => createElement(TimelinePage, { ...common, locations: world.locations, factions: world.factions, characters: world.characters }),
-      (host) => count(host, 'timeline-event') === 1000,
-    ],
-  ];
-  for (const [name, element, ready] of pages) {
-    const samples: number[] = [];
-    for (let run = 0; run < RUNS; run++) samples.push(await timeMount(element(), ready));
-    record(name, samples);
-  }
-
   const checks: number[] = [];
   for (let run = 0; run < 20; run++) {
     const start = performance.now();
@@ -121,5 +77,18 @@ it.skipIf(!harnessAvailable)('opens a large world', async () => {
     checks.push(performance.now() - start);
   }
   record('consistency check alone, 1,000 events', checks);
+
+  const ticks: number[] = [];
+  const unticks: number[] = [];
+  for (let run = 0; run < RUNS; run++) {
+    let start = performance.now();
+    await runSagaSync(ids, 2, true);
+    ticks.push(performance.now() - start);
+    start = performance.now();
+    await runSagaSync(ids, 2, false);
+    unticks.push(performance.now() - start);
+  }
+  record('saga sync, tick: 1,500 rows linked in one batch', ticks);
+  record('saga sync, untick: the same rows unlinked', unticks);
   await harness.close();
 }, 600_000);
