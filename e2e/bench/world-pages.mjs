@@ -1,8 +1,8 @@
 // Benchmark (not a test: nothing passes or fails): a world of 500 locations,
 // 200 factions and 1,000 timeline events in the real window. For each module
 // page, the time from the click on its card in the module index to its first
-// screen of cards (a list shows 60 cards and adds more as the writer scrolls),
-// then to every card after scrolling to the end, and the time one search
+// screen of cards (a list shows 60 cards and adds 60 more as the writer
+// scrolls near its end), the time those next 60 take, and the time one search
 // keystroke takes to filter the list; all on the page's clock, layout included.
 //
 // Env: QM_APP (app binary), QM_BENCH_ROUNDS (openings per page, default 5).
@@ -65,19 +65,19 @@ const TIME_UNTIL = `
     check();
   });`;
 
-/** Scrolls to the end of the list until every card is in the page; resolves with the ms taken. */
-const TIME_ALL = `
+/** Scrolls to the end of the shown cards; resolves with the ms until the next part is in the page. */
+const TIME_MORE = `
   const [css, count] = arguments;
   return new Promise((resolve) => {
     const start = performance.now();
-    const step = () => {
-      if (document.querySelectorAll(css).length === count) resolve(performance.now() - start);
-      else {
-        document.querySelector('[data-testid=list-more]')?.scrollIntoView();
-        setTimeout(step, 1);
-      }
+    document.querySelector('[data-testid=list-more]')?.scrollIntoView();
+    const check = () => {
+      if (document.querySelectorAll(css).length >= count) {
+        document.body.getBoundingClientRect();
+        resolve(performance.now() - start);
+      } else setTimeout(check, 1);
     };
-    step();
+    check();
   });`;
 
 const FIRST_SCREEN = 60;
@@ -97,18 +97,18 @@ try {
   const rows = [];
   for (const [module, card, count, placeholder, search, found] of PAGES) {
     const opens = [];
-    const everything = [];
+    const more = [];
     const searches = [];
     for (let round = 0; round < ROUNDS; round++) {
       const button = await app.driver.findElement({ css: `[data-testid=module-${module}]` });
       opens.push(await app.run(TIME_UNTIL, button, `[data-testid=${card}]`, Math.min(count, FIRST_SCREEN)));
-      everything.push(await app.run(TIME_ALL, `[data-testid=${card}]`, count));
+      if (count > FIRST_SCREEN) more.push(await app.run(TIME_MORE, `[data-testid=${card}]`, 2 * FIRST_SCREEN));
       const input = await app.driver.findElement({ css: `input[placeholder="${placeholder}"]` });
       searches.push(await app.run(TIME_UNTIL, input, `[data-testid=${card}]`, found, search));
       const back = await app.driver.findElement({ xpath: "//*[contains(@class,'wb-page')]//button[normalize-space(.)='Volver']" });
       await app.run(TIME_UNTIL, back, '[data-testid=module-index]', 1);
     }
-    rows.push({ page: module, cards: count, 'open median ms': Math.round(median(opens)), 'open max ms': Math.round(Math.max(...opens)), 'scroll to all median ms': Math.round(median(everything)), 'search median ms': Math.round(median(searches)) });
+    rows.push({ page: module, cards: count, 'open median ms': Math.round(median(opens)), 'open max ms': Math.round(Math.max(...opens)), 'next 60 on scroll median ms': Math.round(median(more)), 'search median ms': Math.round(median(searches)) });
   }
   console.table(rows);
 } finally {
