@@ -2,6 +2,8 @@
 #include <archive_entry.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -306,16 +308,34 @@ TEST_F(Installing, AFailedUnpackLeavesTheInstalledTreeByteIdentical) {
   EXPECT_EQ(tree(prefix_), before);
 }
 
-TEST_F(Installing, ACancelledAdministratorMoveChangesNothing) {
-  // No polkit agent answers in a test session (or pkexec is absent): the same
-  // outcome as a person cancelling the password prompt.
-  const fs::path unpacked = home_.path() / "unpacked";
-  fs::create_directories(unpacked);
-  test::write_text(unpacked / "quillmere", "new");
+TEST_F(Installing, AFolderTheUserCannotWriteToAsksForAdministratorRights) {
+  // The installation's parent is closed to the person running the update (as
+  // root, the child below runs as "nobody"). Without a polkit agent (or
+  // pkexec) nobody can give the password: the same as cancelling the prompt.
+  fs::permissions(home_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(prefix_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
   const std::string before = tree(prefix_);
-  EXPECT_FALSE(updater::move_with_pkexec(unpacked, folder_));
+  const Bytes package = tar_gz(good_entries("1.0.1"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    if (::geteuid() != 0) ::chmod(prefix_.c_str(), 0555);
+    std::string error;
+    try {
+      updater::install_package(package, folder_);
+    } catch (const CommandError& e) {
+      error = e.what();
+    }
+    ::_exit(error == "Failed to move the new app into place" ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::chmod(prefix_.c_str(), 0755);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_EQ(tree(prefix_), before);
-  EXPECT_EQ(read_text(unpacked / "quillmere"), "new");
 }
 
 // ---------------------------------------------------------------- the service
