@@ -5,12 +5,10 @@ import {
   Handle,
   MarkerType,
   Position,
-  applyNodeChanges,
   type Connection,
   type Edge,
   type EdgeProps,
   type Node,
-  type NodeChange,
   type NodeProps,
 } from '@xyflow/react';
 import { Search, UserRound, UserPlus, Workflow, X } from 'lucide-react';
@@ -19,6 +17,7 @@ import { CanvasFrame, CanvasProvider, ZoomControls } from '../../canvas/CanvasFr
 import { ConnectionDialog } from '../../canvas/ConnectionDialog';
 import { isDimmed, neighbourhoodFocus } from '../../canvas/focus';
 import { layeredLayout } from '../../canvas/layout';
+import { useCanvasNodes } from '../../canvas/useCanvasNodes';
 import { useElementFullscreen } from '../../canvas/useElementFullscreen';
 import { LocalImage } from '../../images/useLocalImage';
 import { useModals } from '../../ui/services/ModalProvider';
@@ -174,9 +173,7 @@ function Graph({ characterId, characterName, novelId, relations, changeRelations
     [shown.nodes, placed, focusView],
   );
   // Dragging moves a node in this view only; the next load lays it out again.
-  const [nodes, setNodes] = useState<PersonNode[]>(built);
-  useEffect(() => setNodes(built), [built]);
-  const onNodesChange = useCallback((changes: NodeChange<PersonNode>[]) => setNodes((now) => applyNodeChanges(changes, now)), []);
+  const { nodes, onNodesChange } = useCanvasNodes(built);
 
   const edges = useMemo<LinkEdge[]>(
     () =>

@@ -10,9 +10,7 @@ import {
   type Edge,
   type EdgeProps,
   type Node,
-  type NodeChange,
   type NodeProps,
-  applyNodeChanges,
 } from '@xyflow/react';
 import { BrainCircuit, LayoutGrid, PenLine, StickyNote, Users, X } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
@@ -20,6 +18,7 @@ import { diagnosePlot, ANALYSIS_MESSAGES } from '../../ai/analyses';
 import type { CharacterRow } from '../../characters/types';
 import { CanvasFrame, CanvasProvider, ZoomControls } from '../../canvas/CanvasFrame';
 import { isDimmed, setFocus } from '../../canvas/focus';
+import { useCanvasNodes } from '../../canvas/useCanvasNodes';
 import { useElementFullscreen } from '../../canvas/useElementFullscreen';
 import type { Id } from '../../store/mockStorage';
 import { useModals } from '../../ui/services/ModalProvider';
@@ -362,9 +361,7 @@ function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoa
     [chapters, notes, cast, chosen, focus, openChapter, noteText, deleteNote],
   );
   // The flow owns positions while dragging; every rebuild of the data resets them.
-  const [nodes, setNodes] = useState<BoardNode[]>(built);
-  useEffect(() => setNodes(built), [built]);
-  const onNodesChange = useCallback((changes: NodeChange<BoardNode>[]) => setNodes((current) => applyNodeChanges(changes, current)), []);
+  const { nodes, onNodesChange } = useCanvasNodes(built);
 
   const edges = useMemo<BoardEdge[]>(
     () =>
