@@ -7,9 +7,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import {
-  copyFileSync,
   cpSync,
-  mkdirSync,
+  existsSync,
   mkdtempSync,
   readFileSync,
   readdirSync,
@@ -80,6 +79,9 @@ describe('updater', () => {
   }
 
   before(async () => {
+    if (!existsSync(TESTBED)) {
+      throw new Error(`${TESTBED} is missing: configure the build with -DQM_UPDATER_TESTBED=ON (make updater-testbed)`);
+    }
     work = mkdtempSync(path.join(tmpdir(), 'qm-updater-'));
     const certificates = makeCertificates(work);
     server = await startReleaseServer(certificates);
@@ -143,14 +145,16 @@ describe('updater', () => {
   });
 
   test('a check fails for a release without this target or a redirect away from HTTPS', async () => {
-    const other = { ...packages['1.0.1'].manifest, platforms: { 'darwin-aarch64': packages['1.0.1'].manifest.platforms[TARGET] } };
-    serveManifest(other);
+    const release = packages['1.0.1'].manifest;
+    serveManifest({ ...release, platforms: { 'darwin-aarch64': release.platforms[TARGET] } });
     const missing = await check();
     assert.equal(missing.ok, false);
     assert.match(missing.error, new RegExp(TARGET));
 
     const manifestPath = `/linux/${TARGET.split('-')[1]}/1.0.0/latest.json`;
-    server.routes.set(manifestPath, (req, res) => res.writeHead(302, { location: `${server.plainBase}/latest.json` }).end());
+    server.routes.set(manifestPath, (req, res) =>
+      res.writeHead(302, { location: `${server.plainBase}/latest.json` }).end(),
+    );
     server.routes.set('/latest.json', { body: Buffer.from(JSON.stringify(packages['1.0.1'].manifest)) });
     const redirected = await check();
     assert.equal(redirected.ok, false);
