@@ -6,14 +6,14 @@ APT_PACKAGES := build-essential cmake pkg-config git \
 	libgtk-3-dev libwebkit2gtk-4.1-dev libsqlite3-dev libbrotli-dev nlohmann-json3-dev \
 	libsecret-1-dev libgtest-dev libgmock-dev libbenchmark-dev \
 	xvfb xauth webkit2gtk-driver python3-xlib dbus dbus-x11 gnome-keyring fonts-dejavu-core hunspell-es hunspell-en-us \
-	epubcheck libreoffice-writer-nogui poppler-utils pandoc \
+	epubcheck libreoffice-writer-nogui poppler-utils pandoc openbox \
 	minisign libsodium-dev libarchive-dev libcurl4-openssl-dev desktop-file-utils appstream openssl
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run test setup setup-system setup-npm build build-web build-host build-app test-host test-web test-e2e bench clean
 
-# Running needs only the app: the tests and benchmarks are built by `make test` and `make bench`.
-run: setup build-web build-app
+# Running needs only the app and the UI's packages: `make test` and `make bench` build and set up the rest.
+run: setup-system web/node_modules/.package-lock.json build-web build-app
 	./$(BUILD_DIR)/quillmere
 
 test: setup build test-host test-web test-e2e

@@ -21,6 +21,7 @@
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/main_thread.h"
 #include "platform/gtk/single_instance.h"
+#include "platform/gtk/window_memory.h"
 #include "platform/platform.h"
 
 namespace qm::platform {
@@ -132,6 +133,7 @@ class GtkPlatform final : public Platform {
   }
 
   void restart() override {
+    run_on_main<void>([this] { memory_.save(); });
     std::vector<char*> argv;
     for (auto& arg : options_.argv) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -140,7 +142,10 @@ class GtkPlatform final : public Platform {
   }
 
   void exit(int code) override {
-    post_to_main([code] { std::exit(code); });  // NOLINT(concurrency-mt-unsafe): on the main loop
+    post_to_main([this, code] {
+      memory_.save();
+      std::exit(code);  // NOLINT(concurrency-mt-unsafe): on the main loop
+    });
   }
 
   void serve_instance(const std::string& instance_id) override {
@@ -208,6 +213,7 @@ class GtkPlatform final : public Platform {
   WebKitWebView* view_ = nullptr;
   Dirs dirs_{""};
   BusInstance instance_;
+  WindowMemory memory_;
 };
 
 Json GtkPlatform::query_on_main(const std::string& what) const {
@@ -607,6 +613,11 @@ std::string GtkPlatform::run(const Identity& identity, const WindowConfig& windo
   gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(window_spec.width),
                               static_cast<int>(window_spec.height));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  try {
+    memory_.attach(GTK_WINDOW(window_), window_state_file(dirs_.app_config()));
+  } catch (const CommandError& e) {
+    std::cerr << "The window's size and place are not remembered: " << e.what() << '\n';
+  }
   // The window's close button asks the page first, so it can write what is
   // still pending (unload handlers); a second click closes at once.
   g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
