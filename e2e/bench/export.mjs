@@ -15,22 +15,31 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launchApp } from '../lib/app.mjs';
 import { waitFor } from '../lib/processes.mjs';
-import { clickButton, clickElement, findCss, sql, useFullWindow, waitForDashboard, waitForGone } from '../tests/frame-helpers.mjs';
+import { byText, click, clickButton, clickElement, findCss, navigate, sql, useFullWindow, waitForDashboard, waitForGone } from '../tests/frame-helpers.mjs';
 
 const ROUNDS = Number(process.env.QM_BENCH_ROUNDS ?? 3);
 const CHAPTERS = 60;
 const WORDS_PER_CHAPTER = 2500;
 const TITLE = 'Novela de prueba';
 
-const WORDS = 'la niebla cubría el puerto cuando ella volvió al faro sin decir nada porque nadie esperaba que regresara aquella noche de invierno'.split(' ');
+const WORDS = (
+  'la niebla cubría el puerto cuando ella volvió al faro sin decir nada porque nadie esperaba que regresara aquella noche de ' +
+  'invierno las olas golpeaban contra las rocas mientras el viejo guardián encendía la lámpara y miraba hacia el horizonte ' +
+  'oscuro donde los barcos pesqueros luchaban por volver a casa antes del amanecer con sus redes vacías y los hombres cansados ' +
+  'hablaban en voz baja de tormentas antiguas de naufragios olvidados y de una mujer que caminaba sola por la orilla'
+).split(' ');
 
-/** A chapter of `words` words in paragraphs of about 100, some of them in italics. */
+/** A chapter of `words` words in paragraphs of about 100, some of them in italics; words drawn by a fixed generator. */
 function chapterHtml(seed, words) {
   const paragraphs = [];
-  let index = seed;
+  let state = seed;
+  const nextWord = () => {
+    state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+    return WORDS[(state >>> 8) % WORDS.length];
+  };
   for (let written = 0; written < words; written += 100) {
     const text = [];
-    for (let word = 0; word < Math.min(100, words - written); word++) text.push(WORDS[index++ % WORDS.length]);
+    for (let word = 0; word < Math.min(100, words - written); word++) text.push(nextWord());
     text[3] = `<em>${text[3]}</em>`;
     paragraphs.push(`<p>${text.join(' ')}.</p>`);
     if (written === 1200) paragraphs.push('<hr>');
@@ -64,7 +73,8 @@ async function newDownload(app, before) {
 }
 
 async function timeWindowExport(app, format, layout) {
-  await clickElement(app, await findCss(app, 'button[title="Configurar y Exportar Obra"]'));
+  await clickElement(app, await findCss(app, `[aria-label="Opciones de ${TITLE}"]`));
+  await click(app, byText('Exportar', 'button'));
   await clickElement(app, await findCss(app, `[data-testid=export-dialog] [data-format=${format}]`));
   if (layout) await clickElement(app, await findCss(app, `[data-testid=export-dialog] [data-layout=${layout}]`));
   const before = new Set(readdirSync(app.downloads));
@@ -97,8 +107,8 @@ try {
   const html = path.join(work, 'novela.html');
   writeFileSync(html, `<!DOCTYPE html><html lang="es"><head><meta charset="utf-8"><title>${TITLE}</title></head><body>${htmlParts.join('\n')}</body></html>`);
 
-  await app.driver.get(`quillmere://localhost/novelas/editor?id=${novelId}`);
-  await findCss(app, '[data-testid=workspace]');
+  // From the library: the workspace would first load all 60 chapters for its own list.
+  await navigate(app, 'Mis Novelas');
 
   const rows = [];
   for (const [format, pandocFormat, layout] of [

@@ -74,11 +74,23 @@ export interface PdfFonts {
   printable(text: string): string;
 }
 
+/** Sets the font only when it changes: jsPDF looks every font up again on each call. */
+function fontSetter() {
+  let current = '';
+  return (doc: jsPDF, name: string, style: string) => {
+    const key = `${name}\u0000${style}`;
+    if (key === current) return;
+    current = key;
+    doc.setFont(name, style);
+  };
+}
+
 export async function pdfFonts(doc: jsPDF, unicode: boolean, load: FontLoader): Promise<PdfFonts> {
+  const setFont = fontSetter();
   if (!unicode) {
     return {
       unicode,
-      use: (target, family, style) => target.setFont(family === 'serif' ? 'times' : 'helvetica', style),
+      use: (target, family, style) => setFont(target, family === 'serif' ? 'times' : 'helvetica', style),
       // Anything else cannot reach here: such a text makes the document Unicode.
       printable: (text) => text,
     };
@@ -97,7 +109,7 @@ export async function pdfFonts(doc: jsPDF, unicode: boolean, load: FontLoader): 
     use: (target, family, style) => {
       // DejaVu Sans ships here without its oblique faces.
       const sansStyle = style === 'bolditalic' ? 'bold' : style === 'italic' ? 'normal' : style;
-      target.setFont(`DejaVu-${family}`, family === 'sans' ? sansStyle : style);
+      setFont(target, `DejaVu-${family}`, family === 'sans' ? sansStyle : style);
     },
     printable: (text) => {
       let out = '';
