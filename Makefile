@@ -6,7 +6,7 @@ APT_PACKAGES := build-essential cmake pkg-config git \
 	libgtk-3-dev libwebkit2gtk-4.1-dev libsqlite3-dev libbrotli-dev nlohmann-json3-dev \
 	libsecret-1-dev libgtest-dev libgmock-dev libbenchmark-dev \
 	xvfb xauth webkit2gtk-driver python3-xlib dbus dbus-x11 gnome-keyring fonts-dejavu-core hunspell-es hunspell-en-us \
-	epubcheck libreoffice-writer-nogui poppler-utils pandoc openbox \
+	epubcheck libreoffice-writer-nogui poppler-utils pandoc unzip openbox \
 	minisign libsodium-dev libarchive-dev libcurl4-openssl-dev desktop-file-utils appstream openssl
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
