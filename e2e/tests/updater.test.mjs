@@ -12,9 +12,9 @@ import {
   mkdtempSync,
   readFileSync,
   readdirSync,
-  readlinkSync,
   realpathSync,
   rmSync,
+  statSync,
   writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -23,6 +23,7 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { launchApp } from '../lib/app.mjs';
 import { descendantsOf, waitFor } from '../lib/processes.mjs';
+import { byText, clickButton, find, navigate } from './frame-helpers.mjs';
 import { makeCertificates, makeSigningKey, sign, startReleaseServer, tarGz, treeListing } from '../lib/releases.mjs';
 
 const E2E_DIR = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
@@ -226,30 +227,50 @@ describe('updater', () => {
     for (const percent of [25, 50, 75, 100]) assert.ok(percents.has(percent), `${percent} % never shown`);
   });
 
-  test('installs 1.0.1, restarts into it, and the new program reports 1.0.1', async () => {
+  test('"Instalar y Reiniciar" shows the progress, installs 1.0.1 and restarts into it', async () => {
     const program = path.join(folder, 'quillmere');
-    const exe = (pid) => {
+    const running = (pid) => {
       try {
-        return readlinkSync(`/proc/${pid}/exe`);
+        return statSync(`/proc/${pid}/exe`).ino;
       } catch {
         return null;
       }
     };
-    const pid = descendantsOf(app.webdriver.child.pid).find((p) => exe(p) === program);
+    const oldProgram = statSync(program).ino;
+    const pid = descendantsOf(app.webdriver.child.pid).find((p) => running(p) === oldProgram);
     assert.ok(pid, `no process runs ${program}`);
 
-    serveManifest(packages['1.0.1'].manifest);
-    const offered = await check();
-    assert.equal(offered.value?.version, '1.0.1', offered.error);
-    const outcome = await downloadAndInstall(offered.value.rid);
-    assert.equal(outcome.ok, true, outcome.error);
-    assert.equal(treeListing(folder), treeListing(packages['1.0.1'].stage));
-    assert.deepEqual(readdirSync(path.dirname(folder)), ['quillmere']);
-    assert.match(exe(pid), / \(deleted\)$/, 'the running program is the replaced file');
+    // The package's second half waits until the panel has shown how far the download is.
+    let openGate;
+    const gate = new Promise((resolve) => {
+      openGate = resolve;
+    });
+    const { bytes, manifest, stage } = packages['1.0.1'];
+    server.routes.set(new URL(manifest.platforms[TARGET].url).pathname, async (req, res) => {
+      res.writeHead(200, { 'content-length': String(bytes.length) });
+      res.write(bytes.subarray(0, bytes.length >> 1));
+      await gate;
+      res.end(bytes.subarray(bytes.length >> 1));
+    });
+    serveManifest(manifest);
 
-    app.invoke('plugin:process|restart').catch(() => {}); // the process is replaced; no answer comes
-    // The same process now runs the file at the installed path: the new one.
-    await waitFor(() => exe(pid) === program, { message: 'the restart into 1.0.1' });
+    await navigate(app, 'Ajustes');
+    await clickButton(app, 'Sistema y Datos');
+    await clickButton(app, 'Buscar Actualizaciones');
+    await find(app, byText('Nueva versión disponible: 1.0.1'));
+    await clickButton(app, 'Instalar y Reiniciar');
+    const shown = () => app.run("return document.querySelector('[data-testid=update-progress]')?.textContent ?? ''");
+    await waitFor(async () => /^[1-9]\d?%$/.test(await shown()), { message: 'the download progress in the panel' });
+    openGate();
+
+    // The panel restarts the app once the new folder is in place: the same
+    // process then runs the new program at the installed path.
+    await waitFor(() => running(pid) !== oldProgram && running(pid) === statSync(program).ino, {
+      timeout: 60_000,
+      message: 'the restart into 1.0.1',
+    });
+    assert.equal(treeListing(folder), treeListing(stage));
+    assert.deepEqual(readdirSync(path.dirname(folder)), ['quillmere']);
     await app.close();
 
     app = await launchApp({ binary: path.join(prefix, 'bin', 'quillmere') });
