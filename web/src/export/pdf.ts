@@ -155,6 +155,13 @@ class Typesetter {
     return lines;
   }
 
+  /** Lines of one style, one under the other `advance` apart, in one call. */
+  drawMany(texts: string[], style: FontStyle, x: number, y: number, advance: number) {
+    this.doc.setFontSize(this.size);
+    this.fonts.use(this.doc, this.family, style);
+    this.doc.text(texts, x, y, { lineHeightFactor: advance / (this.size * PT) });
+  }
+
   draw(line: Line, x: number, y: number) {
     this.doc.setFontSize(this.size);
     for (const segment of line.segments) {
@@ -221,11 +228,35 @@ class PdfWriter {
     };
     const paragraph = (runs: readonly Run[], indent: number, align?: string, setter = body, advance = frame.advance) => {
       const width = frame.width - 2 * indent;
+      // Left-aligned lines of one style go to jsPDF together: its cost is per call.
+      let pending = null as { style: FontStyle; texts: string[]; x: number; y: number } | null;
+      const flush = () => {
+        if (pending) setter.drawMany(pending.texts, pending.style, pending.x, pending.y, advance);
+        pending = null;
+      };
       for (const text of setter.wrap(runs, width)) {
         const free = width - text.width;
         const shift = align === 'center' ? free / 2 : align === 'right' ? free : 0;
-        line(setter, text, frame.left + indent + shift, advance);
+        const x = frame.left + indent + shift;
+        const single = text.segments.length === 1 && shift === 0 ? text.segments[0]! : null;
+        if (!single) {
+          flush();
+          line(setter, text, x, advance);
+          continue;
+        }
+        if (frame.full(this.y)) {
+          flush();
+          this.newPage();
+          this.y = frame.top;
+        }
+        if (pending?.style !== single.style) {
+          flush();
+          pending = { style: single.style, texts: [], x, y: this.y };
+        }
+        pending.texts.push(single.text);
+        this.y += advance;
       }
+      flush();
       this.y += frame.paragraph;
     };
     for (const block of blocks) {
