@@ -1,63 +1,118 @@
 // Benchmark of the chapter editor in the running app (not a test: nothing
-// here passes or fails). A chapter of 30,000 words is opened and measured:
+// here passes or fails), beside its floor: a plain contenteditable holding
+// the same text, with spell checking on, in a second window of the same
+// build (the page about:blank, the same web context and spelling languages).
 //
-//  1. Keystroke to layout: one key at a time through WebDriver into the middle
-//     of the chapter. The page takes the time at the key's keydown and again
-//     in the next task, after forcing style and layout: by then the editor's
-//     transaction, the lexicon marks, the word count and React's update of
-//     the counter are done and the page is ready to paint. (Paint itself
-//     cannot be timed here: under Xvfb WebKitGTK runs frame callbacks about
-//     once a second.) WebDriver's own round trip is outside the measured
-//     span. The same for an empty chapter, to compare.
+//  1. Keystroke to layout at 30,000 and 150,000 words: one key at a time
+//     through WebDriver into the middle of the text. The page takes the time
+//     at the key's keydown and again in the next task, after forcing style
+//     and layout: by then the editor's transaction, the lexicon marks, the
+//     word count and React's update of the counter are done and the page is
+//     ready to paint. (Paint itself cannot be timed here: under Xvfb
+//     WebKitGTK runs frame callbacks about once a second.) WebDriver's own
+//     round trip is outside the measured span. The editor and the plain page
+//     take turns of QM_BENCH_KEYS keys, who goes first alternating, so both
+//     see the same load on the machine.
 //  2. Word count: the editor's count (the document's text with blanks between
 //     blocks and leaves, then a scan for runs of non-blanks) in the page.
-//  3. Save per pause: the statements one pause issues, from the page through
-//     the bridge: today's words upsert, the goal check's two reads, and the
-//     chapter's UPDATE with the whole 30,000-word HTML.
+//  3. Save per pause: the batch one pause sends (words written, conflict
+//     snapshot check, the chapter's UPDATE with the whole HTML) through the
+//     bridge, the goal check folded into it.
 //
 // WebKit gives pages a clock in whole milliseconds, so single figures are
 // 0, 1, 2 … ms; medians over many runs are what to read.
 //
-// Env: QM_APP (app binary), QM_BENCH_KEYS (keystrokes per chapter, default 60).
+// Env: QM_APP (app binary), QM_BENCH_KEYS (keys per turn, default 15),
+// QM_BENCH_TURNS (turns per side and size, default 6), QM_BENCH_WORDS
+// (comma-separated sizes, default 30000,150000).
 import { launchApp } from './lib/app.mjs';
-import { findCss, select, sql, useFullWindow, waitForDashboard } from './tests/frame-helpers.mjs';
+import { findCss, sql, useFullWindow, waitForDashboard } from './tests/frame-helpers.mjs';
 
-const KEYS = Number(process.env.QM_BENCH_KEYS ?? 60);
+const KEYS = Number(process.env.QM_BENCH_KEYS ?? 15);
+const TURNS = Number(process.env.QM_BENCH_TURNS ?? 6);
+const SIZES = (process.env.QM_BENCH_WORDS ?? '30000,150000').split(',').map(Number);
+const SAVES = 20;
 const WORDS = ['el', 'faro', 'Zarek', 'miraba', 'el', 'mar', 'salado', 'mientras', 'la', 'niebla', 'subía', 'despacio'];
 
-function longChapter() {
+/** Paragraphs of 50 words. */
+function chapterOf(words) {
   const paragraphs = [];
-  for (let p = 0; p < 600; p++) {
+  for (let p = 0; p < words / 50; p++) {
     paragraphs.push(`<p>${Array.from({ length: 50 }, (_, w) => WORDS[(p + w) % WORDS.length]).join(' ')}</p>`);
   }
   return paragraphs.join('');
 }
 
+const at = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+const ms = (value) => Number(value.toFixed(2));
+
 function summary(name, samples) {
   const sorted = [...samples].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  const ms = (value) => Number(value.toFixed(2));
-  const mean = samples.reduce((sum, value) => sum + value, 0) / samples.length;
-  return { measure: name, runs: samples.length, 'median ms': ms(at(0.5)), 'p95 ms': ms(at(0.95)), 'max ms': ms(sorted.at(-1)), 'mean ms': ms(mean) };
+  return { measure: name, runs: samples.length, 'median ms': ms(at(sorted, 0.5)), 'p95 ms': ms(at(sorted, 0.95)), 'max ms': ms(sorted.at(-1)) };
 }
 
-async function openChapter(app, novelId, content, words) {
-  await sql(app, 'INSERT INTO chapters (novel_id, title, content, word_count, order_index) VALUES ($1, $2, $3, $4, 1)', [
-    novelId,
-    'Banco',
-    content,
-    words,
-  ]);
+function ratio(name, editor, plain) {
+  const [e, p] = [editor, plain].map((samples) => [...samples].sort((a, b) => a - b));
+  return {
+    measure: name,
+    'median ratio': ms(at(e, 0.5) / Math.max(at(p, 0.5), 1)),
+    'p95 ratio': ms(at(e, 0.95) / Math.max(at(p, 0.95), 1)),
+  };
+}
+
+/** Opens a chapter of `words` words in the editor, the caret in the middle; returns the chapter's id. */
+async function openChapter(app, html, words) {
+  const [, novelId] = await sql(app, 'INSERT INTO novels (title) VALUES ($1)', [`Banco ${words}`]);
+  const [, chapterId] = await sql(
+    app,
+    'INSERT INTO chapters (novel_id, title, content, word_count, order_index) VALUES ($1, $2, $3, $4, 1)',
+    [novelId, 'Banco', html, words],
+  );
+  await sql(app, 'INSERT INTO lexicon (novel_id, word) VALUES ($1, $2)', [novelId, 'Zarek']);
   await app.driver.get(`quillmere://localhost/novelas/editor?id=${novelId}`);
   await (await findCss(app, '[data-testid=chapter-card]')).click();
   await findCss(app, '.ProseMirror');
-  // The caret in the middle of the chapter.
   await app.run(`
     const editor = document.querySelector('.ProseMirror').editor;
     editor.commands.focus(Math.floor(editor.state.doc.content.size / 2));`);
+  return chapterId;
 }
 
-async function keystrokeToPaint(app) {
+/** The floor: the same text in a plain contenteditable, styled like the manuscript, caret in the middle. */
+async function openPlainPage(plain, html, style) {
+  await plain.driver.get('about:blank');
+  await plain.run(
+    `const [html, style] = arguments;
+     document.body.style.margin = '0';
+     const scroll = document.createElement('div');
+     scroll.style.cssText = 'height: 100vh; overflow: auto';
+     const page = document.createElement('div');
+     page.className = 'ProseMirror';
+     page.contentEditable = 'true';
+     page.spellcheck = true;
+     page.lang = 'es';
+     Object.assign(page.style, style, { margin: '0 auto', outline: 'none' });
+     page.innerHTML = html;
+     scroll.append(page);
+     document.body.append(scroll);
+     page.focus();
+     const middle = page.children[Math.floor(page.children.length / 2)].firstChild;
+     getSelection().collapse(middle, Math.floor(middle.length / 2));
+     middle.parentElement.scrollIntoView({ block: 'center' });`,
+    html,
+    style,
+  );
+}
+
+/** The manuscript's own look, so the plain page lays out the same lines. */
+function manuscriptStyle(app) {
+  return app.run(`
+    const style = getComputedStyle(document.querySelector('.ProseMirror'));
+    const keys = ['width', 'fontFamily', 'fontSize', 'lineHeight', 'padding', 'textAlign', 'whiteSpace', 'wordWrap'];
+    return Object.fromEntries(keys.map((key) => [key, style[key]]));`);
+}
+
+async function listenForKeys(app) {
   await app.run(`
     window.__latencies = [];
     document.querySelector('.ProseMirror').addEventListener('keydown', () => {
@@ -68,11 +123,24 @@ async function keystrokeToPaint(app) {
         window.__latencies.push(performance.now() - start);
       }, 0);
     });`);
+}
+
+async function typeTurn(app) {
+  const before = await app.run('return window.__latencies.length');
   for (let i = 0; i < KEYS; i++) {
     await app.driver.actions().sendKeys(i % 8 === 7 ? ' ' : 'a').perform();
-    await app.driver.wait(() => app.run('return window.__latencies.length').then((n) => n > i), 5000);
+    await app.driver.wait(() => app.run('return window.__latencies.length').then((n) => n > before + i), 5000);
   }
-  return app.run('return window.__latencies');
+}
+
+async function keystrokes(editorApp, plainApp) {
+  await listenForKeys(editorApp);
+  await listenForKeys(plainApp);
+  for (let turn = 0; turn < TURNS; turn++) {
+    const order = turn % 2 === 0 ? [editorApp, plainApp] : [plainApp, editorApp];
+    for (const app of order) await typeTurn(app);
+  }
+  return Promise.all([editorApp, plainApp].map((app) => app.run('return window.__latencies')));
 }
 
 async function wordCountCost(app) {
@@ -96,54 +164,71 @@ async function wordCountCost(app) {
     return samples;`);
 }
 
-async function savePerPause(app, chapterId, html) {
-  return app.driver.executeAsyncScript(
-    `const [chapterId, html, done] = arguments;
-     const bridge = window.__QUILLMERE__;
-     const db = 'sqlite:quillmere.db';
-     const run = (cmd, query, values) => bridge.invoke('plugin:sql|' + cmd, { db, query, values });
-     (async () => {
-       const samples = [];
-       for (let i = 0; i < 30; i++) {
-         const today = new Date().toISOString().slice(0, 10);
-         const start = performance.now();
-         await run('execute', "INSERT INTO writing_stats (date, words_count, goal) VALUES ($1, $2, COALESCE((SELECT daily_goal FROM settings WHERE id = 1), 1000)) ON CONFLICT(date) DO UPDATE SET words_count = words_count + $2", [today, 3]);
-         await run('select', 'SELECT date, words_count, goal FROM writing_stats WHERE date = $1', [today]);
-         await run('select', 'SELECT streak, last_write_date FROM settings WHERE id = 1', []);
-         await run('execute', 'UPDATE chapters SET content = $1, word_count = $2, updated_at = CURRENT_TIMESTAMP WHERE id = $3', [html, 30000 + i, chapterId]);
-         samples.push(performance.now() - start);
-       }
-       return samples;
-     })().then(done, (error) => done({ error: String(error) }));`,
-    chapterId,
-    html,
-  );
+/**
+ * The editor's own save after a pause: one word typed, then the bridge
+ * traffic of the save that follows, from its first request to its last
+ * answer, seen on the bridge's request and answer events.
+ */
+async function savesPerPause(app) {
+  await app.run(`
+    window.__bridgeCalls = [];
+    const started = new Map();
+    document.addEventListener('quillmere:request', (event) => {
+      const id = /"id":(\\d+)/.exec(event.detail.slice(0, 40))?.[1];
+      started.set(id, performance.now());
+    });
+    document.addEventListener('quillmere:answer', (event) => {
+      const id = /"id":(\\d+)/.exec(event.detail.slice(0, 40))?.[1];
+      if (started.has(id)) window.__bridgeCalls.push([started.get(id), performance.now()]);
+      started.delete(id);
+    });`);
+  const spans = [];
+  const trips = [];
+  for (let i = 0; i < SAVES; i++) {
+    await app.run('window.__bridgeCalls = []');
+    await app.driver.actions().sendKeys(' palabra').perform();
+    // The save runs a second after the last key; it is over when nothing more comes.
+    const calls = await app.driver.wait(async () => {
+      const seen = await app.run('return window.__bridgeCalls');
+      if (seen.length === 0) return null;
+      await new Promise((resolve) => setTimeout(resolve, 400));
+      const later = await app.run('return window.__bridgeCalls');
+      return later.length === seen.length ? later : null;
+    }, 10_000);
+    spans.push(Math.max(...calls.map(([, end]) => end)) - Math.min(...calls.map(([start]) => start)));
+    trips.push(calls.length);
+  }
+  return { spans, trips };
 }
 
-const app = await launchApp();
+const [editorApp, plainApp] = await Promise.all([launchApp(), launchApp()]);
 try {
-  await useFullWindow(app);
-  await waitForDashboard(app);
-  await sql(app, 'UPDATE settings SET daily_goal = 100000000 WHERE id = 1');
-  const html = longChapter();
+  for (const app of [editorApp, plainApp]) {
+    // Building a 150,000-word page takes longer than a test's script.
+    await app.driver.manage().setTimeouts({ script: 180_000 });
+    await useFullWindow(app);
+    await waitForDashboard(app);
+  }
+  await sql(editorApp, 'UPDATE settings SET daily_goal = 100000000 WHERE id = 1');
   const rows = [];
-
-  const [, longNovel] = await sql(app, "INSERT INTO novels (title) VALUES ('Banco largo')");
-  await openChapter(app, longNovel, html, 30_000);
-  await sql(app, 'INSERT INTO lexicon (novel_id, word) VALUES ($1, $2)', [longNovel, 'Zarek']);
-  rows.push(summary('keystroke to layout, 30,000 words', await keystrokeToPaint(app)));
-  rows.push(summary('word count, 30,000 words', await wordCountCost(app)));
-  const [{ id: chapterId }] = await select(app, 'SELECT id FROM chapters WHERE novel_id = $1', [longNovel]);
-  const saves = await savePerPause(app, chapterId, html);
-  if (saves.error) throw new Error(saves.error);
-  rows.push(summary('save per pause (4 statements), 30,000 words', saves));
-
-  const [, emptyNovel] = await sql(app, "INSERT INTO novels (title) VALUES ('Banco vacío')");
-  await openChapter(app, emptyNovel, '', 0);
-  rows.push(summary('keystroke to layout, empty chapter', await keystrokeToPaint(app)));
-
-  console.log('Chapter editor in the running app (WebKitGTK, 1280x800)');
+  const ratios = [];
+  for (const words of SIZES) {
+    const html = chapterOf(words);
+    await openChapter(editorApp, html, words);
+    await openPlainPage(plainApp, html, await manuscriptStyle(editorApp));
+    const [editor, plain] = await keystrokes(editorApp, plainApp);
+    rows.push(summary(`keystroke to layout, editor, ${words} words`, editor));
+    rows.push(summary(`keystroke to layout, plain contenteditable, ${words} words`, plain));
+    ratios.push(ratio(`keystroke, editor / plain, ${words} words`, editor, plain));
+    if (words === SIZES[0]) {
+      rows.push(summary(`word count, ${words} words`, await wordCountCost(editorApp)));
+      const { spans, trips } = await savesPerPause(editorApp);
+      rows.push({ ...summary(`save per pause, ${words} words`, spans), 'bridge calls': [...new Set(trips)].join('/') });
+    }
+  }
+  console.log('Chapter editor against a plain contenteditable, both in the running app (WebKitGTK, 1280x800)');
   console.table(rows);
+  console.table(ratios);
 } finally {
-  await app.close();
+  await Promise.all([editorApp.close(), plainApp.close()]);
 }
