@@ -2,8 +2,10 @@
 // small library: nothing may reach past the window's right edge, and each
 // picture is saved in artifacts/ for a person to look at.
 import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchApp } from '../lib/app.mjs';
+import { ARTIFACTS_DIR, launchApp } from '../lib/app.mjs';
 import { clickElement, findCss, navigate, select, sql, waitForDashboard } from './frame-helpers.mjs';
 import { seedSampleLibrary, settleForPicture } from './sample-library.mjs';
 
@@ -53,12 +55,16 @@ describe('every screen at 800×600 and at 1280×800', () => {
         await settleForPicture(app);
         const past = await app.run(PAST_THE_EDGE);
         if (past.length > 0) clipped.push(`${name}: ${past.slice(0, 5).join(' | ')}`);
-        await app.screenshot(`${name}-${width}x${height}`, { width, height });
+        // Taken as the window is: resizing it again would scroll the screen back to its top.
+        mkdirSync(ARTIFACTS_DIR, { recursive: true });
+        writeFileSync(path.join(ARTIFACTS_DIR, `${name}-${width}x${height}.png`), Buffer.from(await app.driver.takeScreenshot(), 'base64'));
       };
 
       await app.openStartPage();
       await app.waitForText('[data-testid=dashboard]', 'La Ciudad de Cristal');
       await look('dashboard');
+      await app.run(`document.querySelector('[data-testid=dashboard]').lastElementChild.scrollIntoView({ block: 'end' })`);
+      await look('dashboard-end');
       if (width < 1024) {
         // Narrow: the sidebar shows its icons; opened, it lies over the screen, which keeps its width.
         const contentLeft = () => app.run(`return document.querySelector('.page-main').getBoundingClientRect().left`);
