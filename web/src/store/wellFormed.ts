@@ -6,5 +6,9 @@ const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[
 
 /** The text with each lone surrogate replaced by U+FFFD; well-formed text comes back as it is. */
 export function wellFormed(text: string): string {
+  // The engine's own check is far quicker than the pattern's look-behind on
+  // long texts (a whole library in a restore), and almost every text passes.
+  const native = text as { isWellFormed?: () => boolean };
+  if (native.isWellFormed?.() === true) return text;
   return text.replace(LONE_SURROGATE, '\uFFFD');
 }
