@@ -14,7 +14,8 @@ install(CODE "
   file(CREATE_LINK \"../${QM_APP_FOLDER}/quillmere\" \"\${_bin}/quillmere\" SYMBOLIC)
   message(STATUS \"Installing: \${_bin}/quillmere -> ../${QM_APP_FOLDER}/quillmere\")
 ")
-install(FILES "${QM_PACKAGING_DIR}/${QM_APP_ID}.desktop" DESTINATION share/applications)
+install(CODE "set(QM_DESKTOP_TEMPLATE \"${QM_PACKAGING_DIR}/${QM_APP_ID}.desktop\")")
+install(SCRIPT "${QM_PACKAGING_DIR}/desktop-entry.cmake")
 install(FILES "${QM_PACKAGING_DIR}/${QM_APP_ID}.metainfo.xml" DESTINATION share/metainfo)
 install(FILES "${QM_PACKAGING_DIR}/icons/quillmere.svg"
         DESTINATION share/icons/hicolor/scalable/apps RENAME "${QM_APP_ID}.svg")
@@ -25,10 +26,14 @@ endforeach()
 
 # The Debian package: the same files below /usr; the system's package manager
 # then owns them and the updater leaves such an installation alone.
+# Packing installs what is built; it never starts a build of everything first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "quillmere")
 set(CPACK_PACKAGE_VERSION "${QM_VERSION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_SET_DESTDIR ON)  # install scripts see the final prefix, /usr
+set(CPACK_INSTALL_PREFIX "/usr")
 set(CPACK_PACKAGE_CONTACT "Quillmere <releases@quillmere.app>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Local-first desktop app for novelists")
 set(CPACK_DEBIAN_PACKAGE_SECTION "editors")

@@ -3,7 +3,7 @@
 // window; and the .deb CPack makes from the same rules.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readlinkSync, realpathSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readlinkSync, realpathSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -36,6 +36,8 @@ describe('installation', () => {
     assert.equal(readlinkSync(path.join(prefix, 'bin/quillmere')), '../lib/quillmere/quillmere');
     assert.ok(existsSync(path.join(prefix, 'lib/quillmere/.app-folder')));
     for (const file of SHARED) assert.ok(existsSync(path.join(prefix, file)), file);
+    // The launcher by its full path: a prefix need not be on PATH.
+    assert.match(readFileSync(path.join(prefix, SHARED[0]), 'utf8'), new RegExp(`^Exec=${prefix}/bin/quillmere$`, 'm'));
     execFileSync('desktop-file-validate', [path.join(prefix, SHARED[0])]);
     execFileSync('appstreamcli', ['validate', '--no-net', path.join(prefix, SHARED[1])], { stdio: 'pipe' });
   });
@@ -69,5 +71,7 @@ describe('installation', () => {
       assert.match(listing, new RegExp(`\\./usr/${file.replaceAll('.', '\\.')}\\b`), file);
     }
     assert.match(execFileSync('dpkg-deb', ['-f', deb, 'Depends']).toString(), /libwebkit2gtk-4\.1/);
+    const entry = execFileSync('sh', ['-c', `dpkg-deb --fsys-tarfile ${deb} | tar -xOf - ./usr/${SHARED[0]}`]);
+    assert.match(entry.toString(), /^Exec=\/usr\/bin\/quillmere$/m);
   });
 });
