@@ -273,7 +273,7 @@ function useNoteSaver(novelId: Id) {
       flush();
     };
   }, [flush]);
-  return { later, now };
+  return useMemo(() => ({ later, now }), [later, now]);
 }
 
 function logFailure(prefix: string) {
