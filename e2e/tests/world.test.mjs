@@ -47,7 +47,7 @@ describe('world encyclopedia', () => {
   };
   const tab = (sheet, label) => clickButton(app, label, `${sheet} .cs-sections`);
   const openWorld = async () => {
-    await navigate(app, 'Worldbuilding');
+    await app.driver.get('quillmere://localhost/worldbuilding');
     await click(app, By.xpath("//*[@data-testid='world-card'][.//*[normalize-space(.)='Crónicas del Alba']]"));
     await findCss(app, '[data-testid=module-index]');
   };
@@ -81,6 +81,7 @@ describe('world encyclopedia', () => {
     writeFileSync(mapFile, Buffer.from(png.split(',')[1], 'base64'));
   });
   after(async () => {
+    await app?.screenshot('world-last-state').catch(() => undefined);
     await app?.close();
     if (oldHome) rmSync(oldHome, { force: true });
   });
