@@ -21,6 +21,7 @@ TEST_F(DispatcherTest, BadInputRejectsOnlyThatCall) {
       {"plugin:sql|load", Json::array()},
       {"plugin:window|set_fullscreen", {{"label", "main"}, {"value", "yes"}}},
       {"plugin:window|set_fullscreen", {{"label", "other"}, {"value", true}}},
+      {"plugin:window|load_spelling", {{"label", "other"}}},
       {"plugin:resources|close", {{"rid", 99}}},
       {"plugin:fs|exists", {{"path", Json::array()}}},
       {"plugin:shell|open", Json::object()},
@@ -37,6 +38,8 @@ TEST_F(DispatcherTest, BadInputRejectsOnlyThatCall) {
 TEST_F(DispatcherTest, WindowAndProcessCommandsReachThePlatform) {
   ok("plugin:window|set_fullscreen", {{"label", "main"}, {"value", true}});
   EXPECT_TRUE(desktop_.fullscreen);
+  ok("plugin:window|load_spelling", {{"label", "main"}});
+  EXPECT_EQ(desktop_.spelling_loads, 1);
   EXPECT_EQ(ok("plugin:window|title"), "Quillmere");
   ok("plugin:process|restart");
   EXPECT_EQ(desktop_.restarts, 1);

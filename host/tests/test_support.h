@@ -52,6 +52,7 @@ inline void write_text(const std::filesystem::path& file, const std::string& tex
 class FakeDesktop final : public platform::WindowControl, public platform::Desktop {
  public:
   void set_fullscreen(bool value) override { fullscreen = value; }
+  void load_spelling() override { ++spelling_loads; }
   Json query(std::string_view what) override {
     if (what == "title") return "Quillmere";
     throw CommandError("unknown window query");
@@ -62,6 +63,7 @@ class FakeDesktop final : public platform::WindowControl, public platform::Deskt
 
   std::vector<std::string> opened;
   bool fullscreen = false;
+  int spelling_loads = 0;
   int restarts = 0;
   int exit_code = -1;
 };

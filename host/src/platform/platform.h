@@ -27,6 +27,10 @@ class WindowControl {
   // A read-only query ("title", "inner_size", "is_fullscreen", …); throws
   // CommandError for an unknown query or when no window is open.
   virtual Json query(std::string_view what) = 0;
+  // Turns spell checking on with the writer's languages, once; later calls do
+  // nothing. Loading the dictionaries takes memory and most of a second, so
+  // the editor asks for it when it opens instead of the window at start.
+  virtual void load_spelling() {}
 };
 
 // The desktop around the process: default handlers and the process itself.

@@ -154,6 +154,11 @@ std::vector<CommandEntry> WindowService::commands() {
          main_only(call);
          window_.set_fullscreen(args::boolean(call.request.args, "value"));
          return Json(nullptr);
+       }},
+      {.name = "plugin:window|load_spelling", .handler = [this, main_only](const Invocation& call) -> Reply {
+         main_only(call);
+         window_.load_spelling();
+         return Json(nullptr);
        }}};
   for (const std::string_view query :
        {"title", "inner_size", "outer_size", "inner_position", "outer_position", "scale_factor",

@@ -81,6 +81,11 @@ export async function windowSetFullscreen(label: string, value: boolean): Promis
   await invoke<null>('plugin:window|set_fullscreen', { label, value });
 }
 
+/** Turns the window's spell checking on (its dictionaries load on the first call only). */
+export async function windowLoadSpelling(label: string): Promise<void> {
+  await invoke<null>('plugin:window|load_spelling', { label });
+}
+
 // --- Paths ---------------------------------------------------------------------
 
 export function pathResolveDirectory(directory: BaseDirectory): Promise<string> {

@@ -121,6 +121,18 @@ class GtkPlatform final : public Platform {
     return run_on_main<Json>([this, what = std::string(what)] { return query_on_main(what); });
   }
 
+  void load_spelling() override {
+    run_on_main<void>([this] {
+      if (spelling_loaded_ || view_ == nullptr) return;
+      spelling_loaded_ = true;
+      // Manuscripts are mostly Spanish; English words are accepted as well.
+      WebKitWebContext* context = webkit_web_view_get_context(view_);
+      webkit_web_context_set_spell_checking_enabled(context, TRUE);
+      const char* const languages[] = {"es_MX", "es_ES", "en_US", nullptr};
+      webkit_web_context_set_spell_checking_languages(context, languages);
+    });
+  }
+
   void open_uri(const std::string& uri) override {
     run_on_main<void>([&uri] {
       GError* error = nullptr;
@@ -203,6 +215,7 @@ class GtkPlatform final : public Platform {
   bool closing_ = false;
   // The page asked the writer whether to leave (its beforeunload question).
   bool page_asking_ = false;
+  bool spelling_loaded_ = false;
   const Bundle* bundle_ = nullptr;
   BridgeHandler bridge_;
   // Bodies waiting under their ticket (main thread only): an upload's
@@ -552,10 +565,7 @@ std::string GtkPlatform::run(const Identity& identity, const WindowConfig& windo
                    }),
                    this);
 
-  // Manuscripts are mostly Spanish; English words are accepted as well.
-  webkit_web_context_set_spell_checking_enabled(context, TRUE);
-  const char* const spelling_languages[] = {"es_MX", "es_ES", "en_US", nullptr};
-  webkit_web_context_set_spell_checking_languages(context, spelling_languages);
+  // Spell checking stays off until an editor asks for it (load_spelling).
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string own_pages = scheme + "://" + std::string(kSchemeHost) + "/*";

@@ -9,6 +9,7 @@ import { LexiconPanel } from '../../world/LexiconPanel';
 import type { Chapter } from '../chapters';
 import { SaveFailureNotice, SaveIndicator, SaveMessage } from '../saving/SaveStatus';
 import { useModals } from '../../ui/services/ModalProvider';
+import { useSearchMatches } from '../../search/editorMatches';
 import type { EditorToastType } from '../workspace/EditorToast';
 import type { WorkspaceNovel } from '../workspace/workspaceData';
 import { AiTab } from './AiTab';
@@ -30,7 +31,7 @@ import {
 import { VersionHistoryPanel } from './VersionHistoryPanel';
 import { countDocumentWords } from './wordCount';
 import { createWordCountStore, WordCounter } from './WordCounter';
-import { setWindowFullscreen } from './zen';
+import { loadSpelling, setWindowFullscreen } from './zen';
 import './editor.css';
 
 type SideTab = 'details' | 'ai' | 'lexicon';
@@ -105,6 +106,8 @@ export function ChapterEditor(props: ChapterEditorProps) {
     },
   });
 
+  useSearchMatches(editor, Number(chapter.id));
+  useEffect(loadSpelling, []);
   // A new lexicon or language refreshes the marks and the spelling
   // language; the document being written stays as it is.
   useEffect(() => {
