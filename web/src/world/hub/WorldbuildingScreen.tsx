@@ -22,6 +22,7 @@ import { LocalImage } from '../../images/useLocalImage';
 import { PageLayout } from '../../ui/layout/PageLayout';
 import { useModals } from '../../ui/services/ModalProvider';
 import { FactionsPage } from '../factions/FactionsPage';
+import { ItemsPage } from '../items/ItemsPage';
 import { LocationsPage } from '../locations/LocationsPage';
 import { loadNovels } from '../sheet/entityStore';
 import { sameId, type Id, type NovelRow } from '../sheet/records';
@@ -190,6 +191,8 @@ export function WorldbuildingScreen() {
             loadData={() => reloadLists(active)}
           />
         );
+      case 'items':
+        return <ItemsPage {...pageProps} factions={lists.factions} locations={lists.locations} />;
       case 'history':
         return <TimelinePage {...pageProps} locations={lists.locations} factions={lists.factions} characters={lists.characters} />;
       default:
