@@ -21,6 +21,7 @@ import { CastPanel } from '../../characters/CastPanel';
 import { LocalImage } from '../../images/useLocalImage';
 import { PageLayout } from '../../ui/layout/PageLayout';
 import { useModals } from '../../ui/services/ModalProvider';
+import { BestiaryPage } from '../bestiary/BestiaryPage';
 import { FactionsPage } from '../factions/FactionsPage';
 import { ItemsPage } from '../items/ItemsPage';
 import { LocationsPage } from '../locations/LocationsPage';
@@ -193,6 +194,8 @@ export function WorldbuildingScreen() {
         );
       case 'items':
         return <ItemsPage {...pageProps} factions={lists.factions} locations={lists.locations} />;
+      case 'bestiary':
+        return <BestiaryPage {...pageProps} locations={lists.locations} />;
       case 'history':
         return <TimelinePage {...pageProps} locations={lists.locations} factions={lists.factions} characters={lists.characters} />;
       default:

@@ -1,0 +1,248 @@
+import { Bug, Flame, Leaf, Upload } from 'lucide-react';
+import { useState, type ReactNode } from 'react';
+import { analyzeCreature } from '../../ai/analyses';
+import { saveCharacterImage } from '../../images/images';
+import { useModals } from '../../ui/services/ModalProvider';
+import { EntityPicker } from '../sheet/EntityPicker';
+import { EntitySheet, useEntityAnalysis } from '../sheet/EntitySheet';
+import { ImagePicker } from '../sheet/ImagePicker';
+import { ProjectAssignment } from '../sheet/ProjectAssignment';
+import { findById, idList, linkedNovelIds, pathValue, text, withCurrent, type EntityRow, type Id, type Metadata, type NovelRow, type StoredRow } from '../sheet/records';
+import { withPath } from '../locations/locations';
+import { BEHAVIOURS, SOCIAL_STRUCTURES, SPECIES_TYPES, behavioursOf, creatureMetaFrom, isPlant, threatTone, toggleBehaviour, withDerivedCard } from './bestiary';
+import './bestiary.css';
+
+export const BESTIARY_TABS = [
+  { id: 'biology', label: 'Fisiología' },
+  { id: 'ecology', label: 'Hábitat & Dieta' },
+  { id: 'abilities', label: 'Habilidades & Peligro' },
+  { id: 'lore', label: 'Mitos & Usos' },
+  { id: 'notes', label: 'Notas de Campo' },
+] as const;
+
+const TONE_COLOURS = { green: '#22c55e', amber: '#f59e0b', red: '#ef4444', crimson: '#ff0000' } as const;
+
+export const speciesIcon = (type: unknown, size: number): ReactNode => (isPlant(type) ? <Leaf size={size} aria-label="Planta" /> : <Bug size={size} aria-label="Criatura" />);
+
+export interface BestiarySheetProps {
+  record: EntityRow;
+  tab: string;
+  onTab(tab: string): void;
+  onClose(): void;
+  onSave(row: EntityRow): void;
+  allNovels: readonly NovelRow[];
+  locations: readonly StoredRow[];
+}
+
+function openEntry(record: EntityRow): { meta: Metadata; linked: Id[] } {
+  let meta = creatureMetaFrom({});
+  try {
+    meta = creatureMetaFrom(record.metadata);
+  } catch (error) {
+    console.error('Error parsing bestiary metadata', error);
+  }
+  return { meta, linked: linkedNovelIds(record.secondary_novels) };
+}
+
+/** The species sheet: five tabs over a working copy, stored by "Guardar Registro". */
+export function BestiarySheet(props: BestiarySheetProps) {
+  const { record } = props;
+  const { showToast } = useModals();
+  const [row, setRow] = useState<EntityRow>(() => ({ ...record }));
+  const [{ meta, linked }, setState] = useState(() => openEntry(record));
+  const get = (path: string): unknown => pathValue(meta, path);
+  const set = (path: string, value: unknown) => setState((state) => ({ ...state, meta: withPath(state.meta, path, value) }));
+  const threat = Number(get('abilities.threat_score')) || 1;
+  const tone = TONE_COLOURS[threatTone(threat)];
+  const analysis = useEntityAnalysis(
+    () =>
+      analyzeCreature({
+        name: text(row.name),
+        type: text(row.species_type),
+        description: text(row.description),
+        biology: meta.biology,
+        ecology: meta.ecology,
+        abilities: meta.abilities,
+      }),
+    {
+      title: ' Análisis de Especie',
+      risks: 'Riesgos Evolutivos',
+      suggestions: 'Adaptaciones Sugeridas',
+      success: 'Análisis biológico completado.',
+      failure: 'Error al analizar la criatura.',
+    },
+  );
+
+  const save = () => {
+    if (!text(row.name).trim()) {
+      showToast('La entrada necesita un nombre.', 'error');
+      return;
+    }
+    const derived = withDerivedCard(row, meta, props.locations);
+    props.onSave({ ...derived.row, metadata: JSON.stringify(derived.meta), secondary_novels: JSON.stringify(linked) });
+  };
+
+  const storeImage = async (dataUrl: string) => {
+    const home = row.novel_id ?? 'global';
+    const name = `beast_${row.id !== undefined ? String(row.id) : Date.now()}`;
+    const path = await saveCharacterImage(home, name, dataUrl);
+    setRow((current) => ({ ...current, image: path }));
+  };
+
+  const field = (label: string, path: string, placeholder: string) => (
+    <label className="cs-field">
+      <span className="field-label">{label}</span>
+      <input className="field" placeholder={placeholder} value={text(get(path))} onChange={(event) => set(path, event.target.value)} />
+    </label>
+  );
+  const textArea = (label: string, path: string, placeholder: string, rows = 4) => (
+    <label className="cs-field">
+      <span className="field-label">{label}</span>
+      <textarea className="field cs-textarea" rows={rows} placeholder={placeholder} value={text(get(path))} onChange={(event) => set(path, event.target.value)} />
+    </label>
+  );
+
+  const behaviours = behavioursOf(get('ecology.domestication'));
+  const biology = (
+    <div className="cs-stack">
+      <section className="cs-panel glass">
+        <label className="cs-field">
+          <span className="field-label">Descripción General</span>
+          <textarea className="field cs-textarea" rows={5} placeholder="Escribe las características físicas más notables..." value={text(row.description)} onChange={(event) => setRow({ ...row, description: event.target.value })} />
+        </label>
+        <div className="wb-two-columns">
+          {field('Tamaño / Dimensiones', 'biology.size', 'Ej: 2 metros, Tamaño de un perro...')}
+          {field('Longevidad', 'biology.lifespan', 'Ej: 50 años, Inmortal...')}
+        </div>
+        <label className="cs-field">
+          <span className="field-label">Estructura Social</span>
+          <select className="field" value={text(get('biology.social_structure'))} onChange={(event) => set('biology.social_structure', event.target.value)}>
+            {withCurrent(SOCIAL_STRUCTURES, text(get('biology.social_structure'))).map((option) => (
+              <option key={option}>{option}</option>
+            ))}
+          </select>
+        </label>
+        <span className="field-label">Comportamiento y Vínculo</span>
+        <div className="cs-chip-row" data-testid="behaviours">
+          {BEHAVIOURS.map((word) => {
+            const on = behaviours.includes(word);
+            return (
+              <button key={word} type="button" className={`wb-tile glass ${on ? 'is-on' : ''}`} aria-pressed={on} onClick={() => set('ecology.domestication', toggleBehaviour(get('ecology.domestication'), word))}>
+                {word}
+              </button>
+            );
+          })}
+        </div>
+        {textArea('Rasgos Biológicos Únicos', 'biology.physical_traits', 'Pelaje ignífugo, glándulas de veneno, visión térmica...')}
+      </section>
+      <ProjectAssignment
+        text="Vincula esta especie a múltiples dimensiones literarias. Los cambios se sincronizarán en todos los libros seleccionados."
+        allNovels={props.allNovels}
+        home={row.novel_id ?? null}
+        linked={linked}
+        onChange={(links) => {
+          setRow((current) => ({ ...current, novel_id: links.novel_id }));
+          setState((state) => ({ ...state, linked: links.secondary_novels }));
+        }}
+      />
+    </div>
+  );
+
+  const ecology = (
+    <section className="cs-panel glass">
+      <h3 className="cs-panel-title"> Entorno Natural</h3>
+      <EntityPicker
+        label="Distribución Geográfica"
+        list={props.locations}
+        chosen={idList(get('ecology.locations'))}
+        onChange={(ids) => set('ecology.locations', ids)}
+        searchPlaceholder="Buscar zona, ecosistema o región..."
+        noMatch="No se encontraron resultados"
+        none="No hay zonas asignadas..."
+        testId="creature-locations"
+      />
+      {textArea('Descripción del Micro-Clima / Hábitat', 'ecology.habitat_notes', 'Bosques profundos, fondos marinos, volcanes activos...')}
+      <div className="wb-two-columns">
+        {field('Dieta', 'ecology.diet', 'Carnívoro, fotosíntesis...')}
+        {field('Rol en el Ecosistema', 'ecology.role', 'Ápex depredador, polinizador...')}
+      </div>
+    </section>
+  );
+
+  const abilities = (
+    <div className="cs-stack">
+      <section className="cs-panel glass wb-threat" style={{ borderColor: tone, background: `color-mix(in srgb, ${tone} 10%, transparent)` }} data-testid="threat">
+        <span className="cs-slider-head">
+          <span className="field-label">
+            <Flame size={16} className={threat > 80 ? 'wb-pulse' : ''} aria-hidden color={tone} /> Nivel de Amenaza Térmico
+          </span>
+          <span className={`wb-threat-value ${threat > 85 ? 'is-glowing' : ''}`} style={{ color: tone }}>
+            {threat}%
+          </span>
+        </span>
+        <input type="range" min={1} max={100} step={1} aria-label="Nivel de Amenaza Térmico" value={threat} onChange={(event) => set('abilities.threat_score', Number(event.target.value))} />
+        <div className="wb-list-row muted small">
+          <span className="wb-grow">Inofensivo</span>
+          <span className="wb-grow">Peligroso</span>
+          <span>Clase S</span>
+        </div>
+      </section>
+      <section className="cs-panel glass">
+        {textArea('Habilidades Especiales', 'abilities.powers', 'Aliento gélido, camuflaje óptico, control mental...')}
+        {textArea('Puntos Débiles', 'abilities.weaknesses', 'Sensibilidad al fuego, sonido de frecuencias altas...')}
+      </section>
+    </div>
+  );
+
+  const lore = (
+    <section className="cs-panel glass">
+      <h3 className="cs-panel-title"> Mitología y Utilidad</h3>
+      {textArea('Origen o Leyenda', 'lore.origin', 'Mitos de creación, primer avistamiento...', 6)}
+      {textArea('Productos y Recursos', 'lore.products', 'Pieles preciosas, ingredientes para pociones, madera resistente...', 6)}
+    </section>
+  );
+
+  const notes = (
+    <section className="cs-panel glass">
+      <h3 className="cs-panel-title"> Notas de Investigación</h3>
+      <textarea className="field cs-textarea" rows={12} aria-label="Notas de Investigación" placeholder="Observaciones de campo, comportamientos erráticos, bocetos mentales..." value={text(meta.notes)} onChange={(event) => set('notes', event.target.value)} />
+    </section>
+  );
+
+  const bodies: Record<string, ReactNode> = { biology, ecology, abilities, lore, notes };
+  const shown = BESTIARY_TABS.some((entry) => entry.id === props.tab) ? props.tab : 'biology';
+  const novel = findById(props.allNovels, row.novel_id);
+  return (
+    <EntitySheet
+      testId="bestiary-sheet"
+      accent="#10b981"
+      image={text(row.image)}
+      icon={speciesIcon(row.species_type, 28)}
+      project={`MUNDO: ${novel ? novel.title.toUpperCase() : ''}`}
+      subtitle="Registro de Especies"
+      tabGroup="Navegación"
+      tabs={BESTIARY_TABS}
+      tab={shown}
+      onTab={props.onTab}
+      onClose={props.onClose}
+      name={text(row.name)}
+      namePlaceholder="Nombre de la Especie..."
+      onName={(name) => setRow((current) => ({ ...current, name }))}
+      identity={
+        <select className="field" aria-label="Tipo de especie" value={text(row.species_type)} onChange={(event) => setRow({ ...row, species_type: event.target.value })}>
+          {withCurrent(SPECIES_TYPES, text(row.species_type)).map((type) => (
+            <option key={type}>{type}</option>
+          ))}
+        </select>
+      }
+      extra={
+        <ImagePicker image={text(row.image)} placeholder={<Upload size={20} aria-hidden />} cropTitle="Imagen de la Especie" aspect={1} className="wb-header-image" testId="creature-image" onCropped={storeImage} />
+      }
+      analysis={analysis}
+      saveLabel="Guardar Registro"
+      onSave={save}
+    >
+      {bodies[shown]}
+    </EntitySheet>
+  );
+}
