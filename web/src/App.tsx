@@ -5,7 +5,6 @@ import { CreateNovelDialog } from './manuscript/CreateNovelDialog';
 import { DashboardScreen } from './manuscript/DashboardScreen';
 import { KeyboardGuard } from './ui/KeyboardGuard';
 import { StartupGate } from './ui/StartupFailure';
-import { NovelOverviewPlaceholder } from './ui/PlaceholderScreen';
 import { ModalProvider } from './ui/services/ModalProvider';
 import { NotificationProvider } from './ui/services/NotificationProvider';
 import { ThemeProvider } from './ui/services/ThemeProvider';
@@ -17,11 +16,12 @@ import { ThemeProvider } from './ui/services/ThemeProvider';
 const LibraryScreen = lazyScreen(() => import('./manuscript/LibraryScreen').then((m) => m.LibraryScreen));
 const WorkspaceScreen = lazyScreen(() => import('./manuscript/workspace/WorkspaceScreen').then((m) => m.WorkspaceScreen));
 const CharactersScreen = lazyScreen(() => import('./characters/CharactersScreen').then((m) => m.CharactersScreen));
+const NovelOverviewScreen = lazyScreen(() => import('./manuscript/overview/NovelOverviewScreen').then((m) => m.NovelOverviewScreen));
 const SettingsScreen = lazyScreen(() => import('./settings/SettingsScreen').then((m) => m.SettingsScreen));
 const WorldbuildingScreen = lazyScreen(() => import('./world/hub/WorldbuildingScreen').then((m) => m.WorldbuildingScreen));
 
 /** Every lazily loaded screen, for callers that need them all at once (tests). */
-export const LAZY_SCREENS = [LibraryScreen, WorkspaceScreen, CharactersScreen, WorldbuildingScreen, SettingsScreen];
+export const LAZY_SCREENS = [LibraryScreen, WorkspaceScreen, CharactersScreen, WorldbuildingScreen, SettingsScreen, NovelOverviewScreen];
 
 export function AppRoutes() {
   return (
@@ -30,7 +30,7 @@ export function AppRoutes() {
         <Route path="/" element={<DashboardScreen />} />
         <Route path="/novelas" element={<LibraryScreen />} />
         <Route path="/novelas/editor" element={<WorkspaceScreen />} />
-        <Route path="/novela" element={<NovelOverviewPlaceholder />} />
+        <Route path="/novela" element={<NovelOverviewScreen />} />
         <Route path="/personajes" element={<CharactersScreen />} />
         <Route path="/worldbuilding" element={<WorldbuildingScreen />} />
         <Route path="/settings" element={<SettingsScreen />} />

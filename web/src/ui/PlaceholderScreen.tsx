@@ -13,5 +13,4 @@ function Placeholder({ title }: { title: string }) {
   );
 }
 
-export const NovelOverviewPlaceholder = () => <Placeholder title="Vista de la novela" />;
 export const WorldbuildingPlaceholder = () => <Placeholder title="Worldbuilding" />;

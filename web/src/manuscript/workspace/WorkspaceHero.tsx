@@ -1,5 +1,6 @@
-import { Archive, ArchiveRestore, ArrowLeft, Download, Pencil, Sparkles, Trash2 } from 'lucide-react';
+import { Archive, ArchiveRestore, ArrowLeft, BookOpen, Download, Pencil, Sparkles, Trash2 } from 'lucide-react';
 import { useState } from 'react';
+import { Link } from 'react-router';
 import { ActionMenu, type ActionMenuEntry } from '../../ui/ActionMenu';
 import { NovelCover } from '../NovelCover';
 import type { Chapter } from '../chapters';
@@ -41,6 +42,9 @@ export function WorkspaceHero({ novel, chapters, onBack, onEdit, onToggleArchive
           <ArrowLeft size={16} aria-hidden /> VOLVER
         </button>
         <div className="workspace-bar-actions">
+          <Link className="button button-ghost button-small" to={`/novela?id=${novel.id}`}>
+            <BookOpen size={15} aria-hidden /> Vista General
+          </Link>
           <button type="button" className="button button-ghost button-small" onClick={onEdit}>
             <Pencil size={15} aria-hidden /> Editar Novela
           </button>

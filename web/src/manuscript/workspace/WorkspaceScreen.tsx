@@ -144,6 +144,20 @@ export function WorkspaceScreen() {
     void addChapter(numberedChapterTitle(chapters.length), chapters.length);
   }, [chaptersLoaded, wantsNewChapter, location.key, params, setParams, addChapter, chapters.length]);
 
+  // Arriving with chapter=<id> (the novel overview's chapter links) opens
+  // that chapter in the editor, once per visit, and drops the parameter.
+  const wantedChapter = params.get('chapter');
+  const handledChapterLink = useRef<string | null>(null);
+  useEffect(() => {
+    if (!chaptersLoaded || wantedChapter === null || handledChapterLink.current === location.key) return;
+    handledChapterLink.current = location.key;
+    const next = new URLSearchParams(params);
+    next.delete('chapter');
+    setParams(next, { replace: true });
+    const linked = chapters.find((chapter) => String(chapter.id) === wantedChapter);
+    if (linked) showChapter(linked);
+  }, [chaptersLoaded, wantedChapter, location.key, params, setParams, chapters, showChapter]);
+
   // The editor stores the field; the open chapter shows it at once.
   const setOpenChapterField: UpdateChapterMetadata = (field, value) => {
     const current = openChapterRef.current;
