@@ -24,6 +24,7 @@ import { useModals } from '../../ui/services/ModalProvider';
 import { BestiaryPage } from '../bestiary/BestiaryPage';
 import { FactionsPage } from '../factions/FactionsPage';
 import { ItemsPage } from '../items/ItemsPage';
+import { CulturesPage, MagicPage } from '../magic/LorePages';
 import { LocationsPage } from '../locations/LocationsPage';
 import { loadNovels } from '../sheet/entityStore';
 import { sameId, type Id, type NovelRow } from '../sheet/records';
@@ -196,6 +197,10 @@ export function WorldbuildingScreen() {
         return <ItemsPage {...pageProps} factions={lists.factions} locations={lists.locations} />;
       case 'bestiary':
         return <BestiaryPage {...pageProps} locations={lists.locations} />;
+      case 'magic':
+        return <MagicPage {...pageProps} cultures={lists.cultures} />;
+      case 'cultures':
+        return <CulturesPage {...pageProps} locations={lists.locations} magicSystems={lists.magicSystems} />;
       case 'history':
         return <TimelinePage {...pageProps} locations={lists.locations} factions={lists.factions} characters={lists.characters} />;
       default:

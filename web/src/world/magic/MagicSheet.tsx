@@ -1,0 +1,178 @@
+import { Plus, Sparkles, Trash2 } from 'lucide-react';
+import type { ReactNode } from 'react';
+import { analyzeMagicSystem } from '../../ai/analyses';
+import { EntitySheet, useEntityAnalysis } from '../sheet/EntitySheet';
+import { text, withCurrent, type EntityRow, type Metadata, type NovelRow, type StoredRow } from '../sheet/records';
+import { FREQUENCIES, MAGIC_TYPES, addTier, magicMetaFrom, type Tier } from './magic';
+import { useLoreSheet } from './useLoreSheet';
+import './magic.css';
+
+export const MAGIC_TABS = [
+  { id: 'fundamentals', label: 'Fundamentos' },
+  { id: 'rules', label: 'Leyes y Límites' },
+  { id: 'spells', label: 'Manifestaciones' },
+  { id: 'lore', label: 'Historia y Saber Arcano' },
+  { id: 'notes', label: 'Notas' },
+] as const;
+
+export interface MagicSheetProps {
+  record: EntityRow;
+  tab: string;
+  onTab(tab: string): void;
+  onClose(): void;
+  onSave(row: EntityRow): void;
+  allNovels: readonly NovelRow[];
+  cultures: readonly StoredRow[];
+}
+
+type Spell = Metadata & { id: number };
+
+/** The magic system sheet: five tabs over a working copy, stored by "Sellar Conocimiento". */
+export function MagicSheet(props: MagicSheetProps) {
+  const sheet = useLoreSheet({
+    record: props.record,
+    allNovels: props.allNovels,
+    metaFrom: magicMetaFrom,
+    parseLog: 'Error parsing magic metadata',
+    nameless: 'El sistema debe tener un nombre.',
+    imagePrefix: 'magic',
+    cropTitle: 'Esencia Visual',
+    onSave: props.onSave,
+  });
+  const { row, meta, set, field, textArea } = sheet;
+  const analysis = useEntityAnalysis(() => analyzeMagicSystem({ name: text(row.name), type: text(row.type), description: text(row.description), metadata: meta }), {
+    title: 'Diagnóstico del Sistema',
+    risks: 'Puntos Ciegos / Riesgos',
+    suggestions: 'Sugerencias Metafísicas',
+    success: 'Análisis del sistema completado.',
+    failure: 'Error al analizar el sistema.',
+  });
+
+  const fundamentals = (
+    <div className="cs-stack">
+      {sheet.image}
+      <section className="cs-panel glass">
+        {sheet.description('Esencia y Filosofía', '¿Cómo funciona el universo bajo este sistema? ¿Es una ciencia o una fuerza divina?')}
+        <div className="wb-two-columns">
+          {field('Fuente de Poder', 'fundamentals.source', 'Ej: Vetas de Eter, El Sol, Sacrificio...')}
+          {field('Costo / Consecuencia', 'fundamentals.cost', 'Ej: Fatiga mental, Envejecimiento...')}
+          {field('Método de Aprendizaje', 'fundamentals.learning_method', 'Ej: Estudio arcano, Don de nacimiento...')}
+          <label className="cs-field">
+            <span className="field-label">Frecuencia en el Mundo</span>
+            <select className="field" value={text(sheet.get('fundamentals.rarity'))} onChange={(event) => set('fundamentals.rarity', event.target.value)}>
+              {withCurrent(FREQUENCIES, text(sheet.get('fundamentals.rarity'))).map((option) => (
+                <option key={option}>{option}</option>
+              ))}
+            </select>
+          </label>
+        </div>
+      </section>
+      {sheet.projects('Vincula este sistema de magia a múltiples libros. Los cambios se reflejarán en todos los proyectos seleccionados.')}
+    </div>
+  );
+
+  const tiers = (Array.isArray(meta.power_tiers) ? meta.power_tiers : []) as Tier[];
+  const editTier = (index: number, change: Partial<Tier>) => set('power_tiers', tiers.map((tier, at) => (at === index ? { ...tier, ...change } : tier)));
+  const rules = (
+    <div className="cs-stack">
+      <section className="cs-panel glass">
+        <h3 className="cs-panel-title"> Limitaciones e Impostos</h3>
+        {textArea('¿Qué NO puede hacer la magia?', 'rules.limitations', 'Define las fronteras inquebrantables del sistema...')}
+        {textArea('Precio del Fracaso', 'rules.price_of_failure', '¿Qué ocurre si un hechizo sale mal o se abusa del poder?')}
+        {textArea('Artes Prohibidas y Tabúes', 'rules.forbidden_arts', 'Akasha prohibida, necromancia, manipulación del alma... y por qué están prohibidas.')}
+      </section>
+      <section className="cs-panel glass" data-testid="tiers">
+        <h3 className="cs-panel-title"> Escalafones de Poder</h3>
+        <button type="button" className="link-button small" onClick={() => set('power_tiers', addTier(tiers))}>
+          + Añadir Escalafón
+        </button>
+        {tiers.length === 0 ? <p className="muted small">No se han definido escalafones de poder.</p> : null}
+        <ul className="wb-list">
+          {tiers.map((tier, index) => (
+            <li key={`${index}-${tier.level}`} className="cs-panel glass" data-testid="tier">
+              <div className="wb-list-row">
+                <span className="badge">LVL {tier.level}</span>
+                <input className="field" aria-label="Nombre del escalafón" value={text(tier.name)} onChange={(event) => editTier(index, { name: event.target.value })} />
+                <button type="button" className="icon-button" aria-label={`Quitar ${text(tier.name)}`} onClick={() => set('power_tiers', tiers.filter((_, at) => at !== index))}>
+                  <Trash2 size={14} />
+                </button>
+              </div>
+              <textarea className="field cs-textarea" rows={2} aria-label="Facultades" placeholder="¿Qué facultades desbloquea este nivel de maestría?" value={text(tier.abilities)} onChange={(event) => editTier(index, { abilities: event.target.value })} />
+            </li>
+          ))}
+        </ul>
+      </section>
+    </div>
+  );
+
+  const spells = (Array.isArray(meta.spells) ? meta.spells : []) as Spell[];
+  const editSpell = (index: number, change: Metadata) => set('spells', spells.map((spell, at) => (at === index ? { ...spell, ...change } : spell)));
+  const spellsTab = (
+    <section className="cs-panel glass" data-testid="spells">
+      <h3 className="cs-panel-title"> Manifestaciones y Hechizos</h3>
+      <button type="button" className="link-button small" onClick={() => set('spells', [...spells, { id: Date.now(), name: 'Nuevo Hechizo', effect: '' }])}>
+        <Plus size={14} aria-hidden /> Añadir
+      </button>
+      <ul className="wb-list">
+        {spells.map((spell, index) => (
+          <li key={spell.id} className="wb-list-row">
+            <Sparkles size={16} aria-hidden />
+            <input className="field" aria-label="Nombre del hechizo" value={text(spell.name)} onChange={(event) => editSpell(index, { name: event.target.value })} />
+            <input className="field" aria-label="Efecto" placeholder="Efecto, requisitos o visual..." value={text(spell.effect)} onChange={(event) => editSpell(index, { effect: event.target.value })} />
+            <button type="button" className="icon-button" aria-label={`Quitar ${text(spell.name)}`} onClick={() => set('spells', spells.filter((_, at) => at !== index))}>
+              <Trash2 size={14} />
+            </button>
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+
+  const lore = (
+    <section className="cs-panel glass">
+      <h3 className="cs-panel-title"> Historia del Sistema</h3>
+      {textArea('Origen y Descubrimiento', 'lore.discovery', 'Cómo fue descubierto, eras de auge y decadencia, figuras históricas...', 6)}
+      <h4 className="field-label">Culturas que lo practican</h4>
+      {sheet.checklist('lore.practiced_by', props.cultures, 'No hay culturas registradas.', 'practiced-by')}
+    </section>
+  );
+
+  const bodies: Record<string, ReactNode> = {
+    fundamentals,
+    rules,
+    spells: spellsTab,
+    lore,
+    notes: sheet.notes(' Notas de Creación', 'Pensamientos internos sobre el balance, inspiración o ideas descartadas...'),
+  };
+  const shown = MAGIC_TABS.some((entry) => entry.id === props.tab) ? props.tab : 'fundamentals';
+  return (
+    <EntitySheet
+      testId="magic-sheet"
+      accent="#a855f7"
+      image={text(row.image)}
+      icon={<Sparkles size={28} aria-hidden />}
+      project={sheet.project}
+      subtitle="Sistema Metafísico"
+      tabGroup="Navegación"
+      tabs={MAGIC_TABS}
+      tab={shown}
+      onTab={props.onTab}
+      onClose={props.onClose}
+      name={text(row.name)}
+      namePlaceholder="Nombre del Sistema"
+      onName={(name) => sheet.setRow((current) => ({ ...current, name }))}
+      identity={
+        <select className="field" aria-label="Tipo de sistema" value={text(row.type)} onChange={(event) => sheet.setRow({ ...row, type: event.target.value })}>
+          {withCurrent(MAGIC_TYPES, text(row.type)).map((type) => (
+            <option key={type}>{type}</option>
+          ))}
+        </select>
+      }
+      analysis={analysis}
+      saveLabel="Sellar Conocimiento"
+      onSave={sheet.save}
+    >
+      {bodies[shown]}
+    </EntitySheet>
+  );
+}

@@ -1,0 +1,116 @@
+import { ImageIcon } from 'lucide-react';
+import { useState } from 'react';
+import { saveCharacterImage } from '../../images/images';
+import { useModals } from '../../ui/services/ModalProvider';
+import { ImagePicker } from '../sheet/ImagePicker';
+import { ProjectAssignment } from '../sheet/ProjectAssignment';
+import { findById, idList, linkedNovelIds, pathValue, sameId, text, type EntityRow, type Id, type Metadata, type NamedRow, type NovelRow } from '../sheet/records';
+import { withPath } from '../locations/locations';
+
+interface LoreSheetSpec {
+  record: EntityRow;
+  allNovels: readonly NovelRow[];
+  metaFrom(value: unknown): Metadata;
+  parseLog: string;
+  nameless: string;
+  /** The image's base name before the id: "magic" or "culture". */
+  imagePrefix: string;
+  cropTitle: string;
+  onSave(row: EntityRow): void;
+}
+
+/**
+ * The working copy and the common controls of the magic and culture sheets:
+ * text fields on metadata paths, id checklists, the picture and the project box.
+ */
+export function useLoreSheet(spec: LoreSheetSpec) {
+  const { showToast } = useModals();
+  const [row, setRow] = useState<EntityRow>(() => ({ ...spec.record }));
+  const [{ meta, linked }, setState] = useState(() => {
+    let meta = spec.metaFrom({});
+    try {
+      meta = spec.metaFrom(spec.record.metadata);
+    } catch (error) {
+      console.error(spec.parseLog, error);
+    }
+    return { meta, linked: linkedNovelIds(spec.record.secondary_novels) as Id[] };
+  });
+  const get = (path: string): unknown => pathValue(meta, path);
+  const set = (path: string, value: unknown) => setState((state) => ({ ...state, meta: withPath(state.meta, path, value) }));
+
+  const save = () => {
+    if (!text(row.name).trim()) {
+      showToast(spec.nameless, 'error');
+      return;
+    }
+    spec.onSave({ ...row, metadata: JSON.stringify(meta), secondary_novels: JSON.stringify(linked) });
+  };
+
+  const field = (label: string, path: string, placeholder: string) => (
+    <label className="cs-field">
+      <span className="field-label">{label}</span>
+      <input className="field" placeholder={placeholder} value={text(get(path))} onChange={(event) => set(path, event.target.value)} />
+    </label>
+  );
+  const textArea = (label: string, path: string, placeholder: string, rows = 4) => (
+    <label className="cs-field">
+      <span className="field-label">{label}</span>
+      <textarea className="field cs-textarea" rows={rows} placeholder={placeholder} value={text(get(path))} onChange={(event) => set(path, event.target.value)} />
+    </label>
+  );
+  const description = (label: string, placeholder: string) => (
+    <label className="cs-field">
+      <span className="field-label">{label}</span>
+      <textarea className="field cs-textarea" rows={5} placeholder={placeholder} value={text(row.description)} onChange={(event) => setRow({ ...row, description: event.target.value })} />
+    </label>
+  );
+  /** One checkbox per entity, adding or removing its id in the list at `path`. */
+  const checklist = (path: string, list: readonly NamedRow[], empty: string, testId: string) => {
+    const chosen = idList(get(path));
+    return (
+      <div className="wb-tiles" data-testid={testId}>
+        {list.length === 0 ? <p className="muted small">{empty}</p> : null}
+        {list.map((entry) => {
+          const on = chosen.some((id) => sameId(id, entry.id));
+          return (
+            <label key={String(entry.id)} className={`wb-tile glass ${on ? 'is-on' : ''}`}>
+              <input type="checkbox" checked={on} onChange={() => set(path, on ? chosen.filter((id) => !sameId(id, entry.id)) : [...chosen, entry.id])} />
+              {text(entry.name)}
+            </label>
+          );
+        })}
+      </div>
+    );
+  };
+
+  const storeImage = async (dataUrl: string) => {
+    const name = `${spec.imagePrefix}_${row.id !== undefined ? String(row.id) : Date.now()}`;
+    const path = await saveCharacterImage(row.novel_id ?? 'global', name, dataUrl);
+    setRow((current) => ({ ...current, image: path }));
+  };
+  const image = (
+    <ImagePicker image={text(row.image)} placeholder={<ImageIcon size={28} aria-hidden />} cropTitle={spec.cropTitle} aspect={16 / 9} className="wb-wide-image" testId={`${spec.imagePrefix}-image`} onCropped={storeImage} />
+  );
+  const projects = (assignmentText: string) => (
+    <ProjectAssignment
+      text={assignmentText}
+      allNovels={spec.allNovels}
+      home={row.novel_id ?? null}
+      linked={linked}
+      onChange={(links) => {
+        setRow((current) => ({ ...current, novel_id: links.novel_id }));
+        setState((state) => ({ ...state, linked: links.secondary_novels }));
+      }}
+    />
+  );
+  const notes = (title: string, placeholder: string) => (
+    <section className="cs-panel glass">
+      <h3 className="cs-panel-title">{title}</h3>
+      <textarea className="field cs-textarea" rows={12} aria-label={title.trim()} placeholder={placeholder} value={text(meta.notes)} onChange={(event) => set('notes', event.target.value)} />
+    </section>
+  );
+  const novel = findById(spec.allNovels, row.novel_id);
+  const project = `PROYECTO: ${novel ? novel.title.toUpperCase() : ''}`;
+
+  return { row, setRow, meta, get, set, save, field, textArea, description, checklist, image, projects, notes, project };
+}
