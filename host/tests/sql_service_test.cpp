@@ -152,6 +152,15 @@ TEST_F(SqlServiceTest, OnlyReadingPragmasAndUserVersionAreAllowed) {
   EXPECT_EQ(select("PRAGMA user_version"), Json::array({{{"user_version", 13}}}));
 }
 
+TEST_F(SqlServiceTest, FullTextTablesWork) {
+  // The full-text engine reads PRAGMA data_version itself; that read must not be refused.
+  execute("CREATE VIRTUAL TABLE words USING fts5(body, tokenize = 'unicode61 remove_diacritics 2')");
+  execute("INSERT INTO words (body) VALUES ('la canción del río')");
+  EXPECT_EQ(select("SELECT body FROM words WHERE words MATCH 'cancion'"),
+            Json::array({{{"body", "la canción del río"}}}));
+  EXPECT_FALSE(call("plugin:sql|select", {{"db", db_}, {"query", "PRAGMA data_version = 3"}}).ok);
+}
+
 TEST_F(SqlServiceTest, IntegersBeyondTwoToThe53ArriveAsExactText) {
   execute("CREATE TABLE t (id INTEGER PRIMARY KEY, n INTEGER)");
   // Bound as decimal text, the id becomes that integer through the column's affinity.

@@ -41,8 +41,9 @@ constexpr std::array<std::string_view, 11> kReadingPragmas = {
     "foreign_key_check", "foreign_key_list", "index_info", "index_list",  "index_xinfo", "integrity_check",
     "quick_check",       "table_info",       "table_list", "table_xinfo", "user_version"};
 // Pragmas that are settings: readable, never set by the page. foreign_keys is
-// switched on by the host when it opens a connection.
-constexpr std::array<std::string_view, 1> kSettingPragmas = {"foreign_keys"};
+// switched on by the host when it opens a connection; data_version only reads,
+// and the full-text engine (FTS5) asks for it on every statement.
+constexpr std::array<std::string_view, 2> kSettingPragmas = {"foreign_keys", "data_version"};
 
 bool pragma_allowed(std::string_view pragma, const char* value) {
   const auto is = [pragma](const auto& list) { return std::ranges::find(list, pragma) != list.end(); };

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { harnessAvailable, makeTempHome, startHarness, type HarnessOptions, type HostHarness } from '../test/hostHarness';
 import type { Database, DatabaseStartupError } from './db';
+import { SCHEMA_VERSION } from './schema';
 import { createHash } from 'node:crypto';
 import {
   chmodSync,
@@ -296,7 +297,7 @@ describe.skipIf(!harnessAvailable)('database opening and schema (host harness)',
       harnessIn(home);
       const firstDb = await openDb();
       const first = await snapshot(firstDb);
-      expect(await firstDb.select('PRAGMA user_version')).toEqual([{ user_version: 14 }]);
+      expect(await firstDb.select('PRAGMA user_version')).toEqual([{ user_version: SCHEMA_VERSION }]);
       await running.pop()?.close();
       const bytes = fingerprint(databaseFile(home));
 

@@ -1,3 +1,4 @@
+import { ensureSearchIndex } from '../search/searchIndex';
 import type { Database } from './db';
 
 // Each start runs every step below, and the presence of a column is what
@@ -8,7 +9,7 @@ import type { Database } from './db';
 // higher number was written by a newer version and is left alone.
 
 /** The number of schema steps; stored as the database's user_version once they have run. */
-export const SCHEMA_VERSION = 14;
+export const SCHEMA_VERSION = 15;
 
 const TIMESTAMPS = 'created_at DATETIME DEFAULT CURRENT_TIMESTAMP, updated_at DATETIME DEFAULT CURRENT_TIMESTAMP';
 const NOVEL_FK = 'FOREIGN KEY (novel_id) REFERENCES novels (id) ON DELETE CASCADE';
@@ -186,6 +187,9 @@ export async function runSchemaSteps(db: Database, storedVersion: number): Promi
   await tryEach(db, [LEXICON_TABLE, "ALTER TABLE novels ADD COLUMN language TEXT DEFAULT 'es-MX'", WORLD_RELATIONSHIPS_TABLE]);
   // The text's revision, which a text save checks so it never overwrites another writer's text unseen.
   await tryEach(db, ['ALTER TABLE chapters ADD COLUMN revision INTEGER NOT NULL DEFAULT 0']);
+  // The full-text index: built once for a library without one, its triggers kept.
+  // The library stays usable without it, so a failure here only goes to the log.
+  await ensureSearchIndex(db).catch((error: unknown) => console.error('Search index error:', error));
   // Written only when it changes, so a start on an up-to-date file writes nothing.
   if (storedVersion < SCHEMA_VERSION) await db.execute(`PRAGMA user_version = ${SCHEMA_VERSION}`);
 }

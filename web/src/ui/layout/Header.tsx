@@ -1,4 +1,5 @@
-import { Plus, Search } from 'lucide-react';
+import { Plus } from 'lucide-react';
+import { SearchBox } from '../../search/SearchBox';
 import { useModals } from '../services/ModalProvider';
 import { NotificationBell } from './NotificationBell';
 
@@ -6,11 +7,7 @@ export function Header() {
   const { openCreateNovelModal } = useModals();
   return (
     <header className="header">
-      <label className="search glass">
-        <Search size={16} aria-hidden />
-        {/* The search has no function yet: nothing reads what is typed. */}
-        <input type="search" placeholder="Buscar en tus historias..." aria-label="Buscar" />
-      </label>
+      <SearchBox />
       <div className="header-actions">
         <NotificationBell />
         <button type="button" className="button button-primary" onClick={() => openCreateNovelModal()}>

@@ -1,0 +1,62 @@
+import type { Editor } from '@tiptap/core';
+import { Plugin, PluginKey } from '@tiptap/pm/state';
+import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import { useEffect } from 'react';
+import { findTextMatches, searchWords } from './textMatches';
+import './search.css';
+
+// A search result opens its chapter in the workspace; the words searched
+// wait here until that chapter's editor exists, which then marks them and
+// scrolls to the first.
+
+let pending: { chapterId: number; typed: string } | null = null;
+
+export function markOnOpen(chapterId: number, typed: string): void {
+  pending = { chapterId, typed };
+}
+
+function takePending(chapterId: number): string | null {
+  if (pending?.chapterId !== chapterId) return null;
+  const { typed } = pending;
+  pending = null;
+  return typed;
+}
+
+const matchesKey = new PluginKey<DecorationSet>('searchMatches');
+
+/** Marks every match of `typed` in the editor and selects the first; the number of matches. */
+export function markMatches(editor: Editor, typed: string): number {
+  const words = searchWords(typed);
+  const decorations: Decoration[] = [];
+  editor.state.doc.descendants((node, position) => {
+    if (!node.isText) return true;
+    for (const { from, to } of findTextMatches(node.text ?? '', words)) {
+      decorations.push(Decoration.inline(position + from, position + to, { class: 'search-match' }));
+    }
+    return false;
+  });
+  if (editor.state.plugins.some((plugin) => plugin.spec.key === matchesKey)) editor.unregisterPlugin(matchesKey);
+  editor.registerPlugin(
+    new Plugin<DecorationSet>({
+      key: matchesKey,
+      state: {
+        init: (_, state) => DecorationSet.create(state.doc, decorations),
+        // The marks follow the text as it is edited, and are not searched for again.
+        apply: (tr, set) => set.map(tr.mapping, tr.doc),
+      },
+      props: { decorations: (state) => matchesKey.getState(state) },
+    }),
+  );
+  const first = decorations[0];
+  if (first) editor.chain().setTextSelection(first.from).scrollIntoView().run();
+  return decorations.length;
+}
+
+/** Marks the words a search result asked for when this chapter's editor opens from it. */
+export function useSearchMatches(editor: Editor | null, chapterId: number): void {
+  useEffect(() => {
+    if (!editor || editor.isDestroyed) return;
+    const typed = takePending(chapterId);
+    if (typed) markMatches(editor, typed);
+  }, [editor, chapterId]);
+}
