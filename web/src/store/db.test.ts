@@ -158,9 +158,10 @@ async function columns(db: Database, table: string): Promise<string[]> {
   );
 }
 
+// The search index's tables are derived data, tested with the search.
 async function tableNames(db: Database): Promise<string[]> {
   const rows = await db.select<{ name: string }>(
-    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name",
+    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name NOT LIKE 'search\\_%' ESCAPE '\\' ORDER BY name",
   );
   return rows.map((row) => row.name);
 }
