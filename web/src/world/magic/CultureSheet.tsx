@@ -4,7 +4,8 @@ import { analyzeCulture } from '../../ai/analyses';
 import { EntitySheet, useEntityAnalysis } from '../sheet/EntitySheet';
 import { text, withCurrent, type EntityRow, type NovelRow, type StoredRow } from '../sheet/records';
 import { CULTURE_TYPES, cultureMetaFrom } from './magic';
-import { useLoreSheet } from './useLoreSheet';
+import { widePicture } from './magic';
+import { useLoreSheet } from '../lore/useLoreSheet';
 
 export const CULTURE_TABS = [
   { id: 'identity', label: 'Identidad' },
@@ -33,8 +34,7 @@ export function CultureSheet(props: CultureSheetProps) {
     metaFrom: cultureMetaFrom,
     parseLog: 'Error parsing culture metadata',
     nameless: 'La cultura debe tener un nombre.',
-    imagePrefix: 'culture',
-    cropTitle: 'Retrato Cultural',
+    picture: widePicture('culture', 'Retrato Cultural'),
     onSave: props.onSave,
   });
   const { row, meta, field, textArea } = sheet;
@@ -119,7 +119,7 @@ export function CultureSheet(props: CultureSheetProps) {
       accent="#f97316"
       image={text(row.image)}
       icon={<Users size={28} aria-hidden />}
-      project={sheet.project}
+      project={sheet.project('PROYECTO: ', '')}
       subtitle="Trasfondo Social"
       tabGroup="Navegación"
       tabs={CULTURE_TABS}

@@ -1,116 +1,13 @@
-import { ImageIcon, Plus, Trash2 } from 'lucide-react';
-import { Fragment, useMemo, useState, type ReactNode } from 'react';
-import { LocalImage } from '../../images/useLocalImage';
-import type { EntityKind } from '../sheet/entityStore';
-import { useIncremental } from '../sheet/Incremental';
+import { ImageIcon } from 'lucide-react';
 import { includesText, pathValue, readMetadata, text, type EntityRow, type NovelRow, type StoredRow } from '../sheet/records';
-import { PageHead, SearchBox, useModulePage, type ModulePageInputs, type ModuleTexts } from '../sheet/useModulePage';
+import type { ModulePageInputs, ModuleTexts } from '../sheet/useModulePage';
+import { LoreList } from '../lore/LoreList';
 import { CultureSheet } from './CultureSheet';
 import { CULTURE_KIND, DEFAULT_CULTURE_TYPE, DEFAULT_MAGIC_TYPE, MAGIC_KIND, beliefCount, frequencyChip } from './magic';
 import { MagicSheet } from './MagicSheet';
 
-interface SheetHandlers {
-  record: EntityRow;
-  tab: string;
-  onTab(tab: string): void;
-  onClose(): void;
-  onSave(row: EntityRow): void;
-}
-
-interface LoreListProps {
-  inputs: ModulePageInputs;
-  kind: EntityKind;
-  texts: ModuleTexts;
-  testId: string;
-  title: string;
-  subtitle: string;
-  createLabel: string;
-  defaultType: string;
-  searchPlaceholder: string;
-  /** Whether the search also matches the type. */
-  searchType: boolean;
-  counter: string;
-  empty: string;
-  firstTab: string;
-  /** The card's lines below the image. */
-  card(row: StoredRow): ReactNode;
-  corner?(row: StoredRow): ReactNode;
-  sheet(handlers: SheetHandlers): ReactNode;
-}
-
-/** A list page of cards with a search box and a counter, opening its sheet. */
-function LoreList(props: LoreListProps) {
-  const { rows, save, confirmDelete } = useModulePage(props.kind, 'name', props.inputs, props.texts);
-  const [search, setSearch] = useState('');
-  const [open, setOpen] = useState<{ key: number; record: EntityRow } | null>(null);
-  const [tab, setTab] = useState(props.firstTab);
-  const matching = useMemo(() => rows.filter((row) => includesText(row.name, search) || (props.searchType && includesText(row.type, search))), [rows, search, props.searchType]);
-  const { shown, more } = useIncremental(matching);
-  const show = (record: EntityRow) => setOpen({ key: Date.now(), record });
-
-  return (
-    <div className="wb-page" data-testid={props.testId}>
-      <PageHead
-        onBack={props.inputs.onBack}
-        title={props.title}
-        subtitle={props.subtitle}
-        createLabel={props.createLabel}
-        createIcon={<Plus size={18} aria-hidden />}
-        onCreate={() => show({ novel_id: props.inputs.novelId, type: props.defaultType })}
-      />
-      <div className="toolbar glass">
-        <SearchBox placeholder={props.searchPlaceholder} value={search} onChange={setSearch} />
-        <div className="wb-counters">
-          <span className="wb-counter">
-            {props.counter} <strong>{rows.length}</strong>
-          </span>
-        </div>
-      </div>
-      {matching.length === 0 ? <p className="cs-empty">{props.empty}</p> : null}
-      <div className="wb-card-grid">
-        {shown.map((row) => (
-          <div key={String(row.id)} className="wb-card glass" role="button" tabIndex={0} data-testid="lore-card" onClick={() => show(row)} onKeyDown={(key) => key.key === 'Enter' && show(row)}>
-            <div className="wb-card-image">
-              {text(row.image) ? <LocalImage src={text(row.image)} alt="" /> : <ImageIcon size={36} aria-hidden />}
-              <span className="wb-card-corner is-left">
-                <span className="badge">{text(row.type)}</span>
-              </span>
-              {props.corner ? <span className="wb-card-corner is-right">{props.corner(row)}</span> : null}
-            </div>
-            <h3 className="card-title">{text(row.name)}</h3>
-            {props.card(row)}
-            <button
-              type="button"
-              className="icon-button wb-bin"
-              aria-label={`Eliminar ${text(row.name)}`}
-              onClick={(click) => {
-                click.stopPropagation();
-                confirmDelete(row);
-              }}
-            >
-              <Trash2 size={15} />
-            </button>
-          </div>
-        ))}
-      </div>
-      {more}
-      {open ? (
-        <Fragment key={open.key}>
-          {props.sheet({
-            record: open.record,
-            tab,
-            onTab: setTab,
-            onClose: () => setOpen(null),
-            onSave: (row) =>
-              void save(row).then((stored) => {
-                if (stored) setOpen(null);
-              }),
-          })}
-        </Fragment>
-      ) : null}
-    </div>
-  );
-}
+const placeholder = () => <ImageIcon size={36} aria-hidden />;
+const typeOf = (row: StoredRow) => text(row.type);
 
 const FREQUENCY_TONES = { amber: '#f59e0b', purple: '#a855f7', pink: '#ec4899' } as const;
 const filled = (row: EntityRow, path: string): boolean => text(pathValue(readMetadata(row.metadata), path)) !== '';
@@ -141,9 +38,12 @@ export function MagicPage(props: MagicPageProps) {
       title="Sistemas de Magia"
       subtitle="Reglas, fuentes de poder y límites de lo sobrenatural."
       createLabel="Nuevo Sistema"
-      defaultType={DEFAULT_MAGIC_TYPE}
+      newRecord={(novelId) => ({ novel_id: novelId, type: DEFAULT_MAGIC_TYPE })}
       searchPlaceholder="Buscar leyes o sistemas..."
-      searchType
+      matches={(row, search) => includesText(row.name, search) || includesText(row.type, search)}
+      cardTestId="magic-card"
+      typeOf={typeOf}
+      placeholder={placeholder}
       counter="Sistemas"
       empty="No hay sistemas de magia registrados aún."
       firstTab="fundamentals"
@@ -207,9 +107,12 @@ export function CulturesPage(props: CulturesPageProps) {
       title="Culturas & Tradiciones"
       subtitle="Define las etnias, costumbres, lenguajes y religiones."
       createLabel="Nueva Cultura"
-      defaultType={DEFAULT_CULTURE_TYPE}
+      newRecord={(novelId) => ({ novel_id: novelId, type: DEFAULT_CULTURE_TYPE })}
       searchPlaceholder="Buscar cultura, dogma o rito..."
-      searchType={false}
+      matches={(row, search) => includesText(row.name, search)}
+      cardTestId="culture-card"
+      typeOf={typeOf}
+      placeholder={placeholder}
       counter="Sociedades"
       empty="No se han registrado sociedades en este sector todavía."
       firstTab="identity"

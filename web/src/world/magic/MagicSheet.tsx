@@ -4,7 +4,8 @@ import { analyzeMagicSystem } from '../../ai/analyses';
 import { EntitySheet, useEntityAnalysis } from '../sheet/EntitySheet';
 import { text, withCurrent, type EntityRow, type Metadata, type NovelRow, type StoredRow } from '../sheet/records';
 import { FREQUENCIES, MAGIC_TYPES, addTier, magicMetaFrom, type Tier } from './magic';
-import { useLoreSheet } from './useLoreSheet';
+import { widePicture } from './magic';
+import { useLoreSheet } from '../lore/useLoreSheet';
 import './magic.css';
 
 export const MAGIC_TABS = [
@@ -35,8 +36,7 @@ export function MagicSheet(props: MagicSheetProps) {
     metaFrom: magicMetaFrom,
     parseLog: 'Error parsing magic metadata',
     nameless: 'El sistema debe tener un nombre.',
-    imagePrefix: 'magic',
-    cropTitle: 'Esencia Visual',
+    picture: widePicture('magic', 'Esencia Visual'),
     onSave: props.onSave,
   });
   const { row, meta, set, field, textArea } = sheet;
@@ -151,7 +151,7 @@ export function MagicSheet(props: MagicSheetProps) {
       accent="#a855f7"
       image={text(row.image)}
       icon={<Sparkles size={28} aria-hidden />}
-      project={sheet.project}
+      project={sheet.project('PROYECTO: ', '')}
       subtitle="Sistema Metafísico"
       tabGroup="Navegación"
       tabs={MAGIC_TABS}

@@ -1,3 +1,5 @@
+import { saveCharacterImage } from '../../images/images';
+import type { SheetPicture } from '../lore/useLoreSheet';
 import type { EntityKind } from '../sheet/entityStore';
 import { idList, isObject, jsonText, metadataOf, pathValue, readMetadata, text, type EntityRow, type Metadata } from '../sheet/records';
 
@@ -81,3 +83,15 @@ const simpleKind = (table: 'magic_systems' | 'cultures', defaultType: string): E
 
 export const MAGIC_KIND = simpleKind('magic_systems', DEFAULT_MAGIC_TYPE);
 export const CULTURE_KIND = simpleKind('cultures', DEFAULT_CULTURE_TYPE);
+
+/** The 16:9 picture of a magic system or culture sheet, kept with the character pictures. */
+export const widePicture = (prefix: string, cropTitle: string): SheetPicture => ({
+  baseName: (id) => `${prefix}_${id !== undefined ? String(id) : Date.now()}`,
+  store: saveCharacterImage,
+  fallbackFolder: 'global',
+  cropTitle,
+  aspect: 16 / 9,
+  placeholder: 'Subir Imagen',
+  className: 'wb-wide-image',
+  testId: `${prefix}-image`,
+});

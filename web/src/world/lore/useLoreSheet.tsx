@@ -1,11 +1,23 @@
-import { ImageIcon } from 'lucide-react';
-import { useState } from 'react';
-import { saveCharacterImage } from '../../images/images';
+import { useState, type ReactNode } from 'react';
 import { useModals } from '../../ui/services/ModalProvider';
 import { ImagePicker } from '../sheet/ImagePicker';
 import { ProjectAssignment } from '../sheet/ProjectAssignment';
 import { findById, idList, linkedNovelIds, pathValue, sameId, text, type EntityRow, type Id, type Metadata, type NamedRow, type NovelRow } from '../sheet/records';
 import { withPath } from '../locations/locations';
+
+export interface SheetPicture {
+  /** The file's base name for the row's id (undefined before the first save). */
+  baseName(id: Id | undefined): string;
+  /** The image store's writer for this kind. */
+  store(folder: string | number, name: string, dataUrl: string): Promise<string>;
+  /** The folder of a row without a home novel. */
+  fallbackFolder: string;
+  cropTitle: string;
+  aspect: number;
+  placeholder: ReactNode;
+  className: string;
+  testId: string;
+}
 
 interface LoreSheetSpec {
   record: EntityRow;
@@ -13,15 +25,16 @@ interface LoreSheetSpec {
   metaFrom(value: unknown): Metadata;
   parseLog: string;
   nameless: string;
-  /** The image's base name before the id: "magic" or "culture". */
-  imagePrefix: string;
-  cropTitle: string;
+  picture: SheetPicture;
+  /** The row and metadata as stored, when the sheet derives values on save. */
+  beforeSave?(row: EntityRow, meta: Metadata): { row: EntityRow; meta: Metadata };
   onSave(row: EntityRow): void;
 }
 
 /**
- * The working copy and the common controls of the magic and culture sheets:
- * text fields on metadata paths, id checklists, the picture and the project box.
+ * The working copy and the common controls of a module sheet: text fields on
+ * metadata paths, id checklists, the picture, the project box and the notes,
+ * stored as the row's `metadata` and `secondary_novels` text on save.
  */
 export function useLoreSheet(spec: LoreSheetSpec) {
   const { showToast } = useModals();
@@ -43,10 +56,11 @@ export function useLoreSheet(spec: LoreSheetSpec) {
       showToast(spec.nameless, 'error');
       return;
     }
-    spec.onSave({ ...row, metadata: JSON.stringify(meta), secondary_novels: JSON.stringify(linked) });
+    const stored = spec.beforeSave ? spec.beforeSave(row, meta) : { row, meta };
+    spec.onSave({ ...stored.row, metadata: JSON.stringify(stored.meta), secondary_novels: JSON.stringify(linked) });
   };
 
-  const field = (label: string, path: string, placeholder: string) => (
+  const field = (label: string, path: string, placeholder = '') => (
     <label className="cs-field">
       <span className="field-label">{label}</span>
       <input className="field" placeholder={placeholder} value={text(get(path))} onChange={(event) => set(path, event.target.value)} />
@@ -83,13 +97,13 @@ export function useLoreSheet(spec: LoreSheetSpec) {
     );
   };
 
+  const { picture } = spec;
   const storeImage = async (dataUrl: string) => {
-    const name = `${spec.imagePrefix}_${row.id !== undefined ? String(row.id) : Date.now()}`;
-    const path = await saveCharacterImage(row.novel_id ?? 'global', name, dataUrl);
+    const path = await picture.store(row.novel_id ?? picture.fallbackFolder, picture.baseName(row.id), dataUrl);
     setRow((current) => ({ ...current, image: path }));
   };
   const image = (
-    <ImagePicker image={text(row.image)} placeholder={<ImageIcon size={28} aria-hidden />} cropTitle={spec.cropTitle} aspect={16 / 9} className="wb-wide-image" testId={`${spec.imagePrefix}-image`} onCropped={storeImage} />
+    <ImagePicker image={text(row.image)} placeholder={picture.placeholder} cropTitle={picture.cropTitle} aspect={picture.aspect} className={picture.className} testId={picture.testId} onCropped={storeImage} />
   );
   const projects = (assignmentText: string) => (
     <ProjectAssignment
@@ -103,14 +117,18 @@ export function useLoreSheet(spec: LoreSheetSpec) {
       }}
     />
   );
+  /** The notes tab; its text is kept in the metadata so it is not lost on closing. */
   const notes = (title: string, placeholder: string) => (
     <section className="cs-panel glass">
       <h3 className="cs-panel-title">{title}</h3>
       <textarea className="field cs-textarea" rows={12} aria-label={title.trim()} placeholder={placeholder} value={text(meta.notes)} onChange={(event) => set('notes', event.target.value)} />
     </section>
   );
-  const novel = findById(spec.allNovels, row.novel_id);
-  const project = `PROYECTO: ${novel ? novel.title.toUpperCase() : ''}`;
+  /** The sidebar's project line: the prefix and the home novel's title in upper case, or the fallback. */
+  const project = (prefix: string, fallback: string) => {
+    const novel = findById(spec.allNovels, row.novel_id);
+    return `${prefix}${novel ? novel.title.toUpperCase() : fallback}`;
+  };
 
-  return { row, setRow, meta, get, set, save, field, textArea, description, checklist, image, projects, notes, project };
+  return { row, setRow, meta, linked, get, set, save, field, textArea, description, checklist, image, projects, notes, project };
 }
