@@ -1,14 +1,11 @@
 import { Bug, Flame, Leaf, Upload } from 'lucide-react';
-import { useState, type ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import { analyzeCreature } from '../../ai/analyses';
 import { saveCharacterImage } from '../../images/images';
-import { useModals } from '../../ui/services/ModalProvider';
+import { useLoreSheet, type SheetPicture } from '../lore/useLoreSheet';
 import { EntityPicker } from '../sheet/EntityPicker';
 import { EntitySheet, useEntityAnalysis } from '../sheet/EntitySheet';
-import { ImagePicker } from '../sheet/ImagePicker';
-import { ProjectAssignment } from '../sheet/ProjectAssignment';
-import { findById, idList, linkedNovelIds, pathValue, text, withCurrent, type EntityRow, type Id, type Metadata, type NovelRow, type StoredRow } from '../sheet/records';
-import { withPath } from '../locations/locations';
+import { idList, text, withCurrent, type EntityRow, type NovelRow, type StoredRow } from '../sheet/records';
 import { BEHAVIOURS, SOCIAL_STRUCTURES, SPECIES_TYPES, behavioursOf, creatureMetaFrom, isPlant, threatTone, toggleBehaviour, withDerivedCard } from './bestiary';
 import './bestiary.css';
 
@@ -34,24 +31,30 @@ export interface BestiarySheetProps {
   locations: readonly StoredRow[];
 }
 
-function openEntry(record: EntityRow): { meta: Metadata; linked: Id[] } {
-  let meta = creatureMetaFrom({});
-  try {
-    meta = creatureMetaFrom(record.metadata);
-  } catch (error) {
-    console.error('Error parsing bestiary metadata', error);
-  }
-  return { meta, linked: linkedNovelIds(record.secondary_novels) };
-}
+const picture: SheetPicture = {
+  baseName: (id) => `beast_${id !== undefined ? String(id) : Date.now()}`,
+  store: saveCharacterImage,
+  fallbackFolder: 'global',
+  cropTitle: 'Imagen de la Especie',
+  aspect: 1,
+  placeholder: <Upload size={20} aria-hidden />,
+  className: 'wb-header-image',
+  testId: 'creature-image',
+};
 
 /** The species sheet: five tabs over a working copy, stored by "Guardar Registro". */
 export function BestiarySheet(props: BestiarySheetProps) {
-  const { record } = props;
-  const { showToast } = useModals();
-  const [row, setRow] = useState<EntityRow>(() => ({ ...record }));
-  const [{ meta, linked }, setState] = useState(() => openEntry(record));
-  const get = (path: string): unknown => pathValue(meta, path);
-  const set = (path: string, value: unknown) => setState((state) => ({ ...state, meta: withPath(state.meta, path, value) }));
+  const sheet = useLoreSheet({
+    record: props.record,
+    allNovels: props.allNovels,
+    metaFrom: creatureMetaFrom,
+    parseLog: 'Error parsing bestiary metadata',
+    nameless: 'La entrada necesita un nombre.',
+    picture,
+    beforeSave: (row, meta) => withDerivedCard(row, meta, props.locations),
+    onSave: props.onSave,
+  });
+  const { row, setRow, meta, get, set, field, textArea } = sheet;
   const threat = Number(get('abilities.threat_score')) || 1;
   const tone = TONE_COLOURS[threatTone(threat)];
   const analysis = useEntityAnalysis(
@@ -71,35 +74,6 @@ export function BestiarySheet(props: BestiarySheetProps) {
       success: 'Análisis biológico completado.',
       failure: 'Error al analizar la criatura.',
     },
-  );
-
-  const save = () => {
-    if (!text(row.name).trim()) {
-      showToast('La entrada necesita un nombre.', 'error');
-      return;
-    }
-    const derived = withDerivedCard(row, meta, props.locations);
-    props.onSave({ ...derived.row, metadata: JSON.stringify(derived.meta), secondary_novels: JSON.stringify(linked) });
-  };
-
-  const storeImage = async (dataUrl: string) => {
-    const home = row.novel_id ?? 'global';
-    const name = `beast_${row.id !== undefined ? String(row.id) : Date.now()}`;
-    const path = await saveCharacterImage(home, name, dataUrl);
-    setRow((current) => ({ ...current, image: path }));
-  };
-
-  const field = (label: string, path: string, placeholder: string) => (
-    <label className="cs-field">
-      <span className="field-label">{label}</span>
-      <input className="field" placeholder={placeholder} value={text(get(path))} onChange={(event) => set(path, event.target.value)} />
-    </label>
-  );
-  const textArea = (label: string, path: string, placeholder: string, rows = 4) => (
-    <label className="cs-field">
-      <span className="field-label">{label}</span>
-      <textarea className="field cs-textarea" rows={rows} placeholder={placeholder} value={text(get(path))} onChange={(event) => set(path, event.target.value)} />
-    </label>
   );
 
   const behaviours = behavioursOf(get('ecology.domestication'));
@@ -135,16 +109,7 @@ export function BestiarySheet(props: BestiarySheetProps) {
         </div>
         {textArea('Rasgos Biológicos Únicos', 'biology.physical_traits', 'Pelaje ignífugo, glándulas de veneno, visión térmica...')}
       </section>
-      <ProjectAssignment
-        text="Vincula esta especie a múltiples dimensiones literarias. Los cambios se sincronizarán en todos los libros seleccionados."
-        allNovels={props.allNovels}
-        home={row.novel_id ?? null}
-        linked={linked}
-        onChange={(links) => {
-          setRow((current) => ({ ...current, novel_id: links.novel_id }));
-          setState((state) => ({ ...state, linked: links.secondary_novels }));
-        }}
-      />
+      {sheet.projects('Vincula esta especie a múltiples dimensiones literarias. Los cambios se sincronizarán en todos los libros seleccionados.')}
     </div>
   );
 
@@ -202,23 +167,16 @@ export function BestiarySheet(props: BestiarySheetProps) {
     </section>
   );
 
-  const notes = (
-    <section className="cs-panel glass">
-      <h3 className="cs-panel-title"> Notas de Investigación</h3>
-      <textarea className="field cs-textarea" rows={12} aria-label="Notas de Investigación" placeholder="Observaciones de campo, comportamientos erráticos, bocetos mentales..." value={text(meta.notes)} onChange={(event) => set('notes', event.target.value)} />
-    </section>
-  );
-
+  const notes = sheet.notes(' Notas de Investigación', 'Observaciones de campo, comportamientos erráticos, bocetos mentales...');
   const bodies: Record<string, ReactNode> = { biology, ecology, abilities, lore, notes };
   const shown = BESTIARY_TABS.some((entry) => entry.id === props.tab) ? props.tab : 'biology';
-  const novel = findById(props.allNovels, row.novel_id);
   return (
     <EntitySheet
       testId="bestiary-sheet"
       accent="#10b981"
       image={text(row.image)}
       icon={speciesIcon(row.species_type, 28)}
-      project={`MUNDO: ${novel ? novel.title.toUpperCase() : ''}`}
+      project={sheet.project('MUNDO: ', '')}
       subtitle="Registro de Especies"
       tabGroup="Navegación"
       tabs={BESTIARY_TABS}
@@ -235,12 +193,10 @@ export function BestiarySheet(props: BestiarySheetProps) {
           ))}
         </select>
       }
-      extra={
-        <ImagePicker image={text(row.image)} placeholder={<Upload size={20} aria-hidden />} cropTitle="Imagen de la Especie" aspect={1} className="wb-header-image" testId="creature-image" onCropped={storeImage} />
-      }
+      extra={sheet.image}
       analysis={analysis}
       saveLabel="Guardar Registro"
-      onSave={save}
+      onSave={sheet.save}
     >
       {bodies[shown]}
     </EntitySheet>

@@ -5,12 +5,10 @@ import { analyzeItem } from '../../ai/analyses';
 import type { CustomAttribute } from '../../characters/types';
 import { saveItemImage } from '../../images/images';
 import { useModals } from '../../ui/services/ModalProvider';
+import { useLoreSheet, type SheetPicture } from '../lore/useLoreSheet';
 import { AttributeList } from '../sheet/AttributeList';
 import { EntitySheet, useEntityAnalysis } from '../sheet/EntitySheet';
-import { ImagePicker } from '../sheet/ImagePicker';
-import { ProjectAssignment } from '../sheet/ProjectAssignment';
-import { idList, linkedNovelIds, pathValue, projectLine, sameId, text, withCurrent, type EntityRow, type Id, type Metadata, type NovelRow, type StoredRow } from '../sheet/records';
-import { withPath } from '../locations/locations';
+import { idList, sameId, text, withCurrent, type EntityRow, type Metadata, type NovelRow, type StoredRow } from '../sheet/records';
 import './items.css';
 import { ITEM_TYPES, RARITIES, RUNE_SYMBOLS, glowShadow, itemMetaFrom, linkedSubtitle, makesCycle, rarityStyle } from './items';
 
@@ -62,28 +60,34 @@ export interface ItemSheetProps {
   locations: readonly StoredRow[];
 }
 
-function openItem(record: EntityRow): { meta: Metadata; linked: Id[] } {
-  let meta = itemMetaFrom({});
-  try {
-    meta = itemMetaFrom(record.metadata);
-  } catch (error) {
-    console.error('Error parsing item metadata', error);
-  }
-  return { meta, linked: linkedNovelIds(record.secondary_novels) };
-}
+const picture: SheetPicture = {
+  baseName: (id) => (id !== undefined ? String(id) : `temp_${Date.now()}`),
+  store: saveItemImage,
+  fallbackFolder: 'uncategorized',
+  cropTitle: 'Visual del Objeto',
+  aspect: 1,
+  placeholder: 'Subir Ilustración',
+  className: 'is-square',
+  testId: 'item-image',
+};
 
 type Entry = Metadata & { id: number };
 const entries = (value: unknown): Entry[] => (Array.isArray(value) ? (value as Entry[]) : []);
 
 /** The item sheet: nine tabs over a working copy, stored by "Guardar en Archivo". */
 export function ItemSheet(props: ItemSheetProps) {
-  const { record } = props;
   const { showToast } = useModals();
-  const [row, setRow] = useState<EntityRow>(() => ({ ...record }));
-  const [{ meta, linked }, setState] = useState(() => openItem(record));
+  const sheet = useLoreSheet({
+    record: props.record,
+    allNovels: props.allNovels,
+    metaFrom: itemMetaFrom,
+    parseLog: 'Error parsing item metadata',
+    nameless: 'El objeto debe tener un nombre.',
+    picture,
+    onSave: props.onSave,
+  });
+  const { row, setRow, meta, get, set, field, textArea } = sheet;
   const [picking, setPicking] = useState<number | null>(null);
-  const get = (path: string): unknown => pathValue(meta, path);
-  const set = (path: string, value: unknown) => setState((state) => ({ ...state, meta: withPath(state.meta, path, value) }));
   const rarity = rarityStyle(row.rarity);
   const unique = get('properties.is_unique') === true;
   const analysis = useEntityAnalysis(
@@ -97,33 +101,6 @@ export function ItemSheet(props: ItemSheetProps) {
     },
   );
 
-  const save = () => {
-    if (!text(row.name).trim()) {
-      showToast('El objeto debe tener un nombre.', 'error');
-      return;
-    }
-    props.onSave({ ...row, metadata: JSON.stringify(meta), secondary_novels: JSON.stringify(linked) });
-  };
-
-  const storeImage = async (dataUrl: string) => {
-    const home = row.novel_id ?? 'uncategorized';
-    const name = row.id !== undefined ? String(row.id) : `temp_${Date.now()}`;
-    const path = await saveItemImage(home, name, dataUrl);
-    setRow((current) => ({ ...current, image: path }));
-  };
-
-  const field = (label: string, path: string, placeholder = '') => (
-    <label className="cs-field">
-      <span className="field-label">{label}</span>
-      <input className="field" placeholder={placeholder} value={text(get(path))} onChange={(event) => set(path, event.target.value)} />
-    </label>
-  );
-  const textArea = (label: string, path: string, placeholder: string, rows = 4) => (
-    <label className="cs-field">
-      <span className="field-label">{label}</span>
-      <textarea className="field cs-textarea" rows={rows} placeholder={placeholder} value={text(get(path))} onChange={(event) => set(path, event.target.value)} />
-    </label>
-  );
   /** A list of entries edited in place by index; `fresh` makes a new one. */
   const list = (key: string) => {
     const current = entries(meta[key]);
@@ -141,7 +118,7 @@ export function ItemSheet(props: ItemSheetProps) {
     <div className="cs-stack">
       <div className="wb-two-columns">
         <div className="wb-glow" style={{ boxShadow: glowShadow(row.rarity, unique) }}>
-          <ImagePicker image={text(row.image)} placeholder="Subir Ilustración" cropTitle="Visual del Objeto" aspect={1} className="is-square" testId="item-image" onCropped={storeImage} />
+          {sheet.image}
         </div>
         <section className="cs-panel glass">
           <h3 className="cs-panel-title">Clasificación</h3>
@@ -170,17 +147,7 @@ export function ItemSheet(props: ItemSheetProps) {
         <h3 className="cs-panel-title">Descripción General</h3>
         <textarea className="field cs-textarea" rows={5} aria-label="Descripción General" placeholder="Describe el objeto, su forma, textura y aura..." value={text(row.description)} onChange={(event) => setRow({ ...row, description: event.target.value })} />
       </section>
-      <ProjectAssignment
-        title="Asignación a Proyectos (Saga)"
-        text="Vincula este artefacto a otros libros de la saga para evitar duplicados. Aparecerá en el inventario de cada proyecto seleccionado."
-        allNovels={props.allNovels}
-        home={row.novel_id ?? null}
-        linked={linked}
-        onChange={(links) => {
-          setRow((current) => ({ ...current, novel_id: links.novel_id }));
-          setState((state) => ({ ...state, linked: links.secondary_novels }));
-        }}
-      />
+      {sheet.projects('Vincula este artefacto a otros libros de la saga para evitar duplicados. Aparecerá en el inventario de cada proyecto seleccionado.')}
       <p className="muted small">Elemento compartido</p>
       <section className="cs-panel glass">
         <h3 className="cs-panel-title">Fabricante / Origen</h3>
@@ -403,12 +370,7 @@ export function ItemSheet(props: ItemSheetProps) {
     </section>
   );
 
-  const notes = (
-    <section className="cs-panel glass">
-      <h3 className="cs-panel-title"> Notas del Autor</h3>
-      <textarea className="field cs-textarea" rows={12} aria-label="Notas del Autor" placeholder="Detalles ocultos, su función en la trama, spoilers..." value={text(meta.notes)} onChange={(event) => set('notes', event.target.value)} />
-    </section>
-  );
+  const notes = sheet.notes(' Notas del Autor', 'Detalles ocultos, su función en la trama, spoilers...');
 
   const bodies: Record<string, ReactNode> = {
     overview,
@@ -428,8 +390,8 @@ export function ItemSheet(props: ItemSheetProps) {
       accent={rarity.colour}
       image={text(row.image)}
       icon={<Box size={28} aria-hidden />}
-      project={projectLine(props.allNovels, row.novel_id, 'CARGANDO...')}
-      subtitle={linkedSubtitle(linked, 'Gestor de Artefactos')}
+      project={sheet.project('PROYECTO: ', 'CARGANDO...')}
+      subtitle={linkedSubtitle(sheet.linked, 'Gestor de Artefactos')}
       tabGroup="Navegación"
       tabs={ITEM_TABS}
       tab={shown}
@@ -446,7 +408,7 @@ export function ItemSheet(props: ItemSheetProps) {
       }
       analysis={analysis}
       saveLabel="Guardar en Archivo"
-      onSave={save}
+      onSave={sheet.save}
     >
       {bodies[shown]}
     </EntitySheet>
