@@ -4,6 +4,7 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],
+    setupFiles: ['src/test/setup.ts'],
     // Host-backed tests start a harness process each; keep files apart so
     // every file owns its temporary HOME and the module state of the store.
     pool: 'forks',

@@ -1,0 +1,6 @@
+import { configure } from '@testing-library/react';
+
+// findBy…/waitFor give up after one second by default. A screen that mounts
+// the rich-text editor or loads its chunk can take longer on a shared
+// two-core machine; waiting longer changes nothing for a test that passes.
+configure({ asyncUtilTimeout: 5_000 });
