@@ -41,7 +41,7 @@ import {
   residentsOf,
   withPath,
   worldDensity,
-  type TagSpec,
+  type TagFieldOptions,
 } from './locations';
 import { WorldMap } from './WorldMap';
 
@@ -112,8 +112,8 @@ export function LocationSheet(props: LocationSheetProps) {
     props.onSave({ ...row, metadata: JSON.stringify(meta), secondary_novels: JSON.stringify(linked) });
   };
 
-  const tagField = (spec: TagSpec) => (
-    <TagField key={spec.path} label={spec.label} value={get(spec.path)} onChange={(value) => set(spec.path, value)} placeholder={spec.placeholder} suggestions={spec.suggestions} />
+  const tagField = (field: TagFieldOptions) => (
+    <TagField key={field.path} label={field.label} value={get(field.path)} onChange={(value) => set(field.path, value)} placeholder={field.placeholder} suggestions={field.suggestions} />
   );
   const textArea = (label: string, path: string, placeholder: string, rows = 4) => (
     <label className="cs-field">

@@ -74,14 +74,14 @@ export const RADAR_PRESETS: readonly (readonly [string, Radar])[] = [
   ['Militar', { natural: 40, safety: 95, tech: 85, population: 60 }],
 ];
 
-export interface TagSpec {
+export interface TagFieldOptions {
   label: string;
   path: string;
   placeholder: string;
   suggestions: readonly string[];
 }
 
-const tag = (label: string, path: string, placeholder: string, suggestions: readonly string[]): TagSpec => ({ label, path, placeholder, suggestions });
+const tag = (label: string, path: string, placeholder: string, suggestions: readonly string[]): TagFieldOptions => ({ label, path, placeholder, suggestions });
 
 export const TAGS = {
   flora: tag('Flora & Recursos Vegetales', 'geography.ecosystem.flora', 'Pinos de cristal, Musgo...', ['Bosques', 'Jungla', 'Desierto', 'Hongos', 'Líquenes']),

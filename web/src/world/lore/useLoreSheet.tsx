@@ -19,7 +19,7 @@ export interface SheetPicture {
   testId: string;
 }
 
-interface LoreSheetSpec {
+interface LoreSheetOptions {
   record: EntityRow;
   allNovels: readonly NovelRow[];
   metaFrom(value: unknown): Metadata;
@@ -36,28 +36,28 @@ interface LoreSheetSpec {
  * metadata paths, id checklists, the picture, the project box and the notes,
  * stored as the row's `metadata` and `secondary_novels` text on save.
  */
-export function useLoreSheet(spec: LoreSheetSpec) {
+export function useLoreSheet(sheet: LoreSheetOptions) {
   const { showToast } = useModals();
-  const [row, setRow] = useState<EntityRow>(() => ({ ...spec.record }));
+  const [row, setRow] = useState<EntityRow>(() => ({ ...sheet.record }));
   const [{ meta, linked }, setState] = useState(() => {
-    let meta = spec.metaFrom({});
+    let meta = sheet.metaFrom({});
     try {
-      meta = spec.metaFrom(spec.record.metadata);
+      meta = sheet.metaFrom(sheet.record.metadata);
     } catch (error) {
-      console.error(spec.parseLog, error);
+      console.error(sheet.parseLog, error);
     }
-    return { meta, linked: linkedNovelIds(spec.record.secondary_novels) as Id[] };
+    return { meta, linked: linkedNovelIds(sheet.record.secondary_novels) as Id[] };
   });
   const get = (path: string): unknown => pathValue(meta, path);
   const set = (path: string, value: unknown) => setState((state) => ({ ...state, meta: withPath(state.meta, path, value) }));
 
   const save = () => {
     if (!text(row.name).trim()) {
-      showToast(spec.nameless, 'error');
+      showToast(sheet.nameless, 'error');
       return;
     }
-    const stored = spec.beforeSave ? spec.beforeSave(row, meta) : { row, meta };
-    spec.onSave({ ...stored.row, metadata: JSON.stringify(stored.meta), secondary_novels: JSON.stringify(linked) });
+    const stored = sheet.beforeSave ? sheet.beforeSave(row, meta) : { row, meta };
+    sheet.onSave({ ...stored.row, metadata: JSON.stringify(stored.meta), secondary_novels: JSON.stringify(linked) });
   };
 
   const field = (label: string, path: string, placeholder = '') => (
@@ -97,7 +97,7 @@ export function useLoreSheet(spec: LoreSheetSpec) {
     );
   };
 
-  const { picture } = spec;
+  const { picture } = sheet;
   const storeImage = async (dataUrl: string) => {
     const path = await picture.store(row.novel_id ?? picture.fallbackFolder, picture.baseName(row.id), dataUrl);
     setRow((current) => ({ ...current, image: path }));
@@ -108,7 +108,7 @@ export function useLoreSheet(spec: LoreSheetSpec) {
   const projects = (assignmentText: string) => (
     <ProjectAssignment
       text={assignmentText}
-      allNovels={spec.allNovels}
+      allNovels={sheet.allNovels}
       home={row.novel_id ?? null}
       linked={linked}
       onChange={(links) => {
@@ -126,7 +126,7 @@ export function useLoreSheet(spec: LoreSheetSpec) {
   );
   /** The sidebar's project line: the prefix and the home novel's title in upper case, or the fallback. */
   const project = (prefix: string, fallback: string) => {
-    const novel = findById(spec.allNovels, row.novel_id);
+    const novel = findById(sheet.allNovels, row.novel_id);
     return `${prefix}${novel ? novel.title.toUpperCase() : fallback}`;
   };
 
