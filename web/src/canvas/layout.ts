@@ -7,6 +7,8 @@ export interface LayeredLayoutOptions {
   nodeSep: number;
   nodeWidth: number;
   nodeHeight: number;
+  /** Which corner the nodes of a rank lean to; dagre balances them when absent. */
+  align?: 'UL' | 'UR' | 'DL' | 'DR';
 }
 
 export interface Point {
@@ -24,7 +26,7 @@ export function layeredLayout(
   options: LayeredLayoutOptions,
 ): Map<string, Point> {
   const graph = new dagre.graphlib.Graph({ multigraph: true });
-  graph.setGraph({ rankdir: options.direction, ranksep: options.rankSep, nodesep: options.nodeSep });
+  graph.setGraph({ rankdir: options.direction, ranksep: options.rankSep, nodesep: options.nodeSep, align: options.align });
   graph.setDefaultEdgeLabel(() => ({}));
   const known = new Set(nodeIds);
   for (const id of nodeIds) graph.setNode(id, { width: options.nodeWidth, height: options.nodeHeight });
