@@ -29,6 +29,9 @@ import { NarrativeSection, PhysicalSection, PsychologySection } from './DetailSe
 import { changeGroup, type SheetEditing } from './editing';
 import { OverviewSection } from './OverviewSection';
 import { RelationsSection } from '../relations/LazyRelationGraph';
+import { GallerySection } from '../gallery/GallerySection';
+import { InventorySection, useSheetItems } from '../inventory/InventorySection';
+import { SagaVersionsDialog } from '../saga/SagaVersionsDialog';
 import '../characters.css';
 
 export interface CharacterSheetProps {
@@ -38,13 +41,13 @@ export interface CharacterSheetProps {
   /** Receives the row with `metadata` and `secondary_novels` as JSON text; the caller stores it and closes the sheet. */
   onSave(row: CharacterRow): void;
   allNovels: readonly NovelRow[];
-  // `allCharacters` and `allItems` are for the saga versions dialog and the
-  // inventory, which the sheet does not offer yet; callers already hand them over.
+  /** The rows among which the saga versions dialog looks for this character in other books. */
   allCharacters?: readonly CharacterRow[];
   allLocations?: readonly NamedRow[];
   allFactions?: readonly NamedRow[];
   allMagicSystems?: readonly NamedRow[];
   allCultures?: readonly NamedRow[];
+  /** The items the inventory lists; their ownership is written at once, outside the save. */
   allItems?: readonly NamedRow[];
 }
 
@@ -61,6 +64,7 @@ const SECTIONS = [
 type SectionId = (typeof SECTIONS)[number][0];
 
 const NONE: readonly NamedRow[] = [];
+const NO_CHARACTERS: readonly CharacterRow[] = [];
 
 interface Working {
   source: CharacterRow;
@@ -106,6 +110,8 @@ export function CharacterSheet(props: CharacterSheetProps) {
   const [section, setSection] = useState<SectionId>('overview');
   const [analysis, setAnalysis] = useState<AnalysisResult | null>(null);
   const [analysing, setAnalysing] = useState(false);
+  const [versionsOpen, setVersionsOpen] = useState(false);
+  const { items, storedMetadata } = useSheetItems(props.allItems ?? NONE);
   const currentOpening = useRef(opening);
   const [shownOpening, setShownOpening] = useState(opening);
   if (shownOpening !== opening) {
@@ -113,6 +119,7 @@ export function CharacterSheet(props: CharacterSheetProps) {
     setShownOpening(opening);
     setSection('overview');
     setAnalysis(null);
+    setVersionsOpen(false);
   }
   useEffect(() => {
     currentOpening.current = opening;
@@ -176,7 +183,13 @@ export function CharacterSheet(props: CharacterSheetProps) {
     <div className="cs-sheet" role="dialog" aria-modal="true" aria-label={row.name || 'Personaje'} data-testid="character-sheet">
       <SheetSidebar row={row} profile={profile} allNovels={allNovels} section={section} onSection={setSection} onClose={onClose} />
       <div className="cs-sheet-main">
-        <SheetHeader editing={editing} analysing={analysing} onAnalyse={() => void analyse()} onSave={save} />
+        <SheetHeader
+          editing={editing}
+          analysing={analysing}
+          onAnalyse={() => void analyse()}
+          onVersions={() => setVersionsOpen(true)}
+          onSave={save}
+        />
         <div className="cs-sheet-body">
           {section === 'overview' ? (
             <OverviewSection
@@ -191,22 +204,24 @@ export function CharacterSheet(props: CharacterSheetProps) {
           {section === 'psychology' ? <PsychologySection editing={editing} /> : null}
           {section === 'narrative' ? <NarrativeSection editing={editing} /> : null}
           {section === 'relationships' ? <RelationsSection editing={editing} /> : null}
-          {section === 'gallery' || section === 'inventory' ? <SectionUnderConstruction /> : null}
+          {section === 'gallery' ? <GallerySection editing={editing} /> : null}
+          {section === 'inventory' ? <InventorySection editing={editing} items={items} onStored={storedMetadata} /> : null}
         </div>
         <button type="button" className="cs-save-fab" aria-label="Guardar personaje" onClick={save}>
           <Save size={22} />
         </button>
       </div>
+      {versionsOpen ? (
+        <SagaVersionsDialog
+          row={row}
+          allCharacters={props.allCharacters ?? NO_CHARACTERS}
+          allNovels={allNovels}
+          onBiography={(biography) => editing.changeRow({ biography })}
+          onClose={() => setVersionsOpen(false)}
+        />
+      ) : null}
     </div>,
     document.body,
-  );
-}
-
-function SectionUnderConstruction() {
-  return (
-    <section className="cs-panel glass cs-placeholder">
-      <p className="muted">Esta sección todavía está en construcción.</p>
-    </section>
   );
 }
 
@@ -255,10 +270,11 @@ interface SheetHeaderProps {
   editing: SheetEditing;
   analysing: boolean;
   onAnalyse(): void;
+  onVersions(): void;
   onSave(): void;
 }
 
-function SheetHeader({ editing, analysing, onAnalyse, onSave }: SheetHeaderProps) {
+function SheetHeader({ editing, analysing, onAnalyse, onVersions, onSave }: SheetHeaderProps) {
   const { row, profile } = editing;
   const completeness = profileCompleteness(row, profile);
   return (
@@ -298,7 +314,7 @@ function SheetHeader({ editing, analysing, onAnalyse, onSave }: SheetHeaderProps
           <Sparkles size={16} aria-hidden />
           {analysing ? 'Analizando...' : 'IA'}
         </button>
-        <button type="button" className="button button-ghost" disabled title="Esta sección todavía está en construcción.">
+        <button type="button" className="button button-ghost" onClick={onVersions}>
           <History size={16} aria-hidden /> Versiones de Saga
         </button>
         <button type="button" className="button button-primary" onClick={onSave}>
