@@ -17,10 +17,15 @@ afterEach(async () => {
   while (running.length > 0) await running.pop()?.close();
 });
 
-async function start(home?: string): Promise<{ db: Database; search: SearchModule }> {
+/** Starts the application on `home`; `before` runs statements on the database before the store opens it. */
+async function start(home?: string, before: readonly string[] = []): Promise<{ db: Database; search: SearchModule }> {
   const harness = startHarness(home);
   running.push(harness);
   harness.install();
+  if (before.length > 0) {
+    const db = await harness.invoke('plugin:sql|load', { db: 'sqlite:quillmere.db' });
+    for (const query of before) await harness.invoke('plugin:sql|execute', { db, query, values: [] });
+  }
   vi.resetModules();
   const db = await (await import('../store/db')).getDb();
   if (!db) throw new Error('expected the host database');
@@ -119,6 +124,23 @@ describe.skipIf(!harnessAvailable)('library search (host harness)', () => {
     expect(await found(search, 'cancion')).toEqual(['chapter:1', 'character:1']);
     await db.execute("INSERT INTO notes (novel_id, title) VALUES (1, 'Otra canción')");
     expect(await found(search, 'cancion')).toEqual(['chapter:1', 'character:1', 'note:2']);
+  });
+  it('builds the index for an old library whose tables lack later columns, and follows its writes', async () => {
+    const { db, search } = await start(undefined, [
+      'CREATE TABLE novels (id INTEGER PRIMARY KEY, title TEXT NOT NULL)',
+      'CREATE TABLE chapters (id INTEGER PRIMARY KEY, novel_id INTEGER, title TEXT, content TEXT, order_index INTEGER, word_count INTEGER DEFAULT 0)',
+      'CREATE TABLE factions (id INTEGER PRIMARY KEY, novel_id INTEGER, name TEXT NOT NULL, motto TEXT)',
+      'CREATE TABLE notes (id INTEGER PRIMARY KEY, title TEXT)',
+      "INSERT INTO novels (id, title) VALUES (1, 'El faro')",
+      "INSERT INTO chapters (id, novel_id, title, content) VALUES (1, 1, 'Uno', '<p>La canción del río</p>')",
+      "INSERT INTO factions (novel_id, name, motto) VALUES (1, 'Gremio', 'Cantar es vencer')",
+      "INSERT INTO notes (title) VALUES ('Cantares')",
+    ]);
+    expect(await found(search, 'cancion')).toEqual(['chapter:1']);
+    expect(await found(search, 'canta')).toEqual(['faction:1', 'note:1']);
+    await db.execute("UPDATE chapters SET content = '<p>Silencio</p>' WHERE id = 1");
+    await db.execute("UPDATE notes SET title = 'Silencios'");
+    expect(await found(search, 'silencio')).toEqual(['chapter:1', 'note:1']);
   });
 });
 

@@ -61,25 +61,72 @@ export function decodeRowid(rowid: number): { kind: SearchKind; id: number } | n
 
 const CREATE_INDEX = `CREATE VIRTUAL TABLE ${SEARCH_TABLE} USING fts5(novel_id UNINDEXED, title, body, tokenize = 'unicode61 remove_diacritics 2', prefix = '2 3')`;
 
-function rowValues(source: Source, row: string): string {
-  const body = source.body.map((column) => `coalesce(${row}.${column}, '')`).join(` || char(10) || `) || "''";
-  return `${row}.id * ${KIND_SLOTS} + ${source.code}, ${row}.novel_id, coalesce(${row}.${source.title}, ''), ${body}`;
+/**
+ * A source as this library's table holds it. An older library may lack
+ * some columns (the schema steps never add every later one): those read as
+ * empty, so the index can be built for any library that opens.
+ */
+interface PresentSource extends Omit<Source, 'title'> {
+  title: string | null;
+  hasNovel: boolean;
 }
 
-function triggers(source: Source): string[] {
-  const name = `${SEARCH_TABLE}_${source.table}`;
+// Columns change only when the schema steps run, which (re)build or check
+// the index right after; each search then reuses what they found.
+const presentByDb = new WeakMap<Database, Promise<readonly PresentSource[]>>();
+
+async function readPresentSources(db: Database): Promise<readonly PresentSource[]> {
+  return Promise.all(
+    SOURCES.map(async (source) => {
+      const columns = new Set((await db.select<{ name: string }>(`PRAGMA table_info(${source.table})`)).map((row) => row.name));
+      return {
+        ...source,
+        title: columns.has(source.title) ? source.title : null,
+        body: source.body.filter((column) => columns.has(column)),
+        hasNovel: columns.has('novel_id'),
+      };
+    }),
+  );
+}
+
+function presentSources(db: Database, fresh = false): Promise<readonly PresentSource[]> {
+  let present = presentByDb.get(db);
+  if (!present || fresh) {
+    present = readPresentSources(db);
+    presentByDb.set(db, present);
+    present.catch(() => presentByDb.delete(db));
+  }
+  return present;
+}
+
+function rowValues(source: PresentSource, row: string): string {
+  const body = source.body.map((column) => `coalesce(${row}.${column}, '')`).join(` || char(10) || `) || "''";
+  const novel = source.hasNovel ? `${row}.novel_id` : 'NULL';
+  const title = source.title ? `coalesce(${row}.${source.title}, '')` : "''";
+  return `${row}.id * ${KIND_SLOTS} + ${source.code}, ${novel}, ${title}, ${body}`;
+}
+
+const triggerName = (source: Pick<Source, 'table'>, suffix: string) => `${SEARCH_TABLE}_${source.table}_${suffix}`;
+
+/** Each trigger of a source, by name, with the statement that creates it. */
+function triggers(source: PresentSource): Array<{ name: string; sql: string }> {
   const note = (row: string) => `INSERT OR IGNORE INTO ${QUEUE_TABLE} (key) VALUES (${row}.id * ${KIND_SLOTS} + ${source.code})`;
   // Only the indexed columns queue a row: the editor's other writes
   // (word count, status, order) cost nothing more than before.
-  const watched = ['novel_id', source.title, ...source.body].join(', ');
+  const watched = [...(source.hasNovel ? ['novel_id'] : []), ...(source.title ? [source.title] : []), ...source.body];
+  const update = watched.length > 0 ? `UPDATE OF ${watched.join(', ')}` : 'UPDATE';
+  const create = (suffix: string, event: string, body: string) => ({
+    name: triggerName(source, suffix),
+    sql: `CREATE TRIGGER ${triggerName(source, suffix)} AFTER ${event} ON ${source.table} BEGIN ${body}; END`,
+  });
   return [
-    `CREATE TRIGGER IF NOT EXISTS ${name}_ai AFTER INSERT ON ${source.table} BEGIN ${note('new')}; END`,
-    `CREATE TRIGGER IF NOT EXISTS ${name}_ad AFTER DELETE ON ${source.table} BEGIN ${note('old')}; END`,
-    `CREATE TRIGGER IF NOT EXISTS ${name}_au AFTER UPDATE OF ${watched} ON ${source.table} BEGIN ${note('old')}; ${note('new')}; END`,
+    create('ai', 'INSERT', note('new')),
+    create('ad', 'DELETE', note('old')),
+    create('au', update, `${note('old')}; ${note('new')}`),
   ];
 }
 
-function fill(source: Source, where = ''): string {
+function fill(source: PresentSource, where = ''): string {
   return `INSERT INTO ${SEARCH_TABLE} (rowid, novel_id, title, body) SELECT ${rowValues(source, 'src')} FROM ${source.table} AS src ${where}`;
 }
 
@@ -92,30 +139,42 @@ async function indexExists(db: Database): Promise<boolean> {
 
 /** Drops the index and its triggers and builds both again from the source tables, all at once. */
 export async function rebuildSearchIndex(db: Database): Promise<void> {
+  const sources = await presentSources(db, true);
   await db.batch([
     ...SOURCES.flatMap((source) =>
-      ['ai', 'ad', 'au'].map((suffix) => ({ query: `DROP TRIGGER IF EXISTS ${SEARCH_TABLE}_${source.table}_${suffix}` })),
+      ['ai', 'ad', 'au'].map((suffix) => ({ query: `DROP TRIGGER IF EXISTS ${triggerName(source, suffix)}` })),
     ),
     { query: `DROP TABLE IF EXISTS ${SEARCH_TABLE}` },
     { query: CREATE_QUEUE },
     { query: `DELETE FROM ${QUEUE_TABLE}` },
     { query: CREATE_INDEX },
-    ...SOURCES.map((source) => ({ query: fill(source) })),
-    ...SOURCES.flatMap(triggers).map((query) => ({ query })),
+    ...sources.map((source) => ({ query: fill(source) })),
+    ...sources.flatMap(triggers).map(({ sql }) => ({ query: sql })),
   ]);
 }
 
 /**
  * Makes sure the index exists and is in step: built once for a library that
  * has none (the first start of this version, or after it went missing), and
- * its triggers (re)created when absent.
+ * each trigger (re)created when absent or written for other columns. A start
+ * on an index already in step writes nothing.
  */
 export async function ensureSearchIndex(db: Database): Promise<void> {
   if (!(await indexExists(db))) {
     await rebuildSearchIndex(db);
     return;
   }
-  await db.batch([CREATE_QUEUE, ...SOURCES.flatMap(triggers)].map((query) => ({ query })));
+  const sources = await presentSources(db, true);
+  const existing = new Map(
+    (await db.select<{ name: string; sql: string }>("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'")).map((row) => [row.name, row.sql]),
+  );
+  const stale = sources.flatMap(triggers).filter(({ name, sql }) => existing.get(name) !== sql);
+  const queueExists = (await db.select("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", [QUEUE_TABLE])).length > 0;
+  if (stale.length === 0 && queueExists) return;
+  await db.batch([
+    { query: CREATE_QUEUE },
+    ...stale.flatMap(({ name, sql }) => [{ query: `DROP TRIGGER IF EXISTS ${name}` }, { query: sql }]),
+  ]);
 }
 
 /** Folds the rows changed since the last search into the index, all at once. */
@@ -126,10 +185,11 @@ export async function applyQueuedChanges(db: Database): Promise<void> {
     await rebuildSearchIndex(db);
     return;
   }
+  const sources = await presentSources(db);
   await db.batch([
     // By rowid, one at a time: the index finds a rowid at once but would scan for a list.
     ...keys.map((key) => ({ query: `DELETE FROM ${SEARCH_TABLE} WHERE rowid = ?`, values: [key] })),
-    ...SOURCES.map((source) => ({
+    ...sources.map((source) => ({
       query: fill(source, `WHERE src.id IN (SELECT key / ${KIND_SLOTS} FROM ${QUEUE_TABLE} WHERE key % ${KIND_SLOTS} = ${source.code})`),
     })),
     // Only the keys folded in: a row changed meanwhile stays queued.
