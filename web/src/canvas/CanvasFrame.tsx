@@ -9,7 +9,7 @@ import {
   type Node,
   type ReactFlowProps,
 } from '@xyflow/react';
-import { Maximize, Minimize, Scan, ZoomIn, ZoomOut, type LucideIcon } from 'lucide-react';
+import { Maximize2, Minimize2, Scan, ZoomIn, ZoomOut, type LucideIcon } from 'lucide-react';
 import type { ReactNode } from 'react';
 import '@xyflow/react/dist/style.css';
 import './canvas.css';
@@ -53,7 +53,8 @@ export function ZoomControls({ before = [], after = [], fullscreen, className = 
     ...after,
     {
       label: fullscreen.active ? fullscreen.leaveLabel : fullscreen.enterLabel,
-      icon: fullscreen.active ? Minimize : Maximize,
+      // Arrows rather than corners, so the button does not look like "Ajustar Vista".
+      icon: fullscreen.active ? Minimize2 : Maximize2,
       run: fullscreen.toggle,
     },
   ];
@@ -71,16 +72,18 @@ interface CanvasFrameProps<N extends Node, E extends Edge> extends ReactFlowProp
   miniMapColor?: (node: N) => string;
   /** Drawn inside the flow (tool bars, counters), where useReactFlow works. */
   overlay?: ReactNode;
+  /** Spacing of the background's dots in px. */
+  gridGap?: number;
 }
 
 /**
  * The canvas every graph shares: dotted background, zoom limits, fitted on
  * first display, optional mini-map at the top right.
  */
-export function CanvasFrame<N extends Node, E extends Edge>({ miniMapColor, overlay, children, ...flow }: CanvasFrameProps<N, E>) {
+export function CanvasFrame<N extends Node, E extends Edge>({ miniMapColor, overlay, gridGap = 20, children, ...flow }: CanvasFrameProps<N, E>) {
   return (
     <ReactFlow<N, E> minZoom={MIN_ZOOM} maxZoom={MAX_ZOOM} fitView proOptions={{ hideAttribution: true }} colorMode="dark" {...flow}>
-      <Background variant={BackgroundVariant.Dots} gap={20} size={1} color="#1f2229" />
+      <Background variant={BackgroundVariant.Dots} gap={gridGap} size={1} color="#1f2229" />
       {miniMapColor ? (
         <MiniMap<N> position="top-right" nodeColor={miniMapColor} maskColor="rgba(0, 0, 0, 0.7)" pannable zoomable />
       ) : null}

@@ -4,6 +4,8 @@ import { DialogFrame } from './DialogFrame';
 export interface PromptOptions {
   title: string;
   description?: string;
+  /** A visible name above the field; the title names it otherwise. */
+  label?: string;
   placeholder?: string;
   defaultValue?: string;
   confirmText?: string;
@@ -57,13 +59,19 @@ export function PromptDialog({ options, onClose }: { options: PromptOptions; onC
             {options.title}
           </h2>
           {options.description ? <p className="dialog-message">{options.description}</p> : null}
+          {options.label ? (
+            <label className="field-label" htmlFor={`${titleId}-field`}>
+              {options.label}
+            </label>
+          ) : null}
           <input
             ref={input}
+            id={`${titleId}-field`}
             className="field"
             value={text}
             placeholder={options.placeholder ?? ''}
             onChange={(event) => setText(event.target.value)}
-            aria-label={options.title}
+            aria-label={options.label ?? options.title}
           />
           {options.showColorOptions ? (
             <fieldset className="color-options">

@@ -23,6 +23,7 @@ import { PageLayout } from '../../ui/layout/PageLayout';
 import { useModals } from '../../ui/services/ModalProvider';
 import { BestiaryPage } from '../bestiary/BestiaryPage';
 import { FactionsPage } from '../factions/FactionsPage';
+import { WorldGraphPage } from '../graph/LazyWorldGraph';
 import { ItemsPage } from '../items/ItemsPage';
 import { CulturesPage, MagicPage } from '../magic/LorePages';
 import { LocationsPage } from '../locations/LocationsPage';
@@ -203,8 +204,8 @@ export function WorldbuildingScreen() {
         return <CulturesPage {...pageProps} locations={lists.locations} magicSystems={lists.magicSystems} />;
       case 'history':
         return <TimelinePage {...pageProps} locations={lists.locations} factions={lists.factions} characters={lists.characters} />;
-      default:
-        return <ModuleUnderConstruction title={MODULES.find(([id]) => id === module)?.[1] ?? ''} onBack={backToIndex} />;
+      case 'map':
+        return <WorldGraphPage activeNovelIds={active} allNovels={novels} lists={lists} onBack={backToIndex} />;
     }
   };
 
@@ -323,18 +324,6 @@ function ModuleIndex({ world, active, busy, onToggle, onBack, onModule }: Module
           </button>
         ))}
       </div>
-    </section>
-  );
-}
-
-function ModuleUnderConstruction({ title, onBack }: { title: string; onBack(): void }) {
-  return (
-    <section className="placeholder glass">
-      <button type="button" className="link-button" onClick={onBack}>
-        <ArrowLeft size={16} aria-hidden /> Volver
-      </button>
-      <h1 className="screen-title">{title}</h1>
-      <p className="muted">Esta sección todavía está en construcción.</p>
     </section>
   );
 }
