@@ -1,9 +1,11 @@
 // Small steps on the app's screens for the frame, library and dashboard tests:
 // finding controls by their visible text, waiting for screens, and reading or
 // arranging the database from inside the page.
-import { cpSync, readdirSync } from 'node:fs';
+import { cpSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { By, error, until } from 'selenium-webdriver';
+import { launchApp } from '../lib/app.mjs';
 
 export const DB = 'sqlite:quillmere.db';
 const WAIT = 10_000;
@@ -26,6 +28,18 @@ export async function find(app, locator) {
 
 export function findCss(app, css) {
   return find(app, By.css(css));
+}
+
+/**
+ * Finds a node of a canvas once it shows. The canvas keeps a node hidden
+ * until a rendering update has measured it, and under Xvfb on a busy
+ * machine WebKit runs those seconds apart.
+ */
+export async function findOnCanvas(app, css) {
+  const CANVAS_WAIT = 40_000;
+  const element = await app.driver.wait(until.elementLocated(By.css(css)), CANVAS_WAIT, `waiting for ${css}`);
+  await app.driver.wait(until.elementIsVisible(element), CANVAS_WAIT, `waiting for ${css} to show`);
+  return element;
 }
 
 /** Scrolls an element to the middle of its scroll container (dialogs scroll on their own) and clicks it. */
@@ -135,5 +149,23 @@ export function copyHome(from, to) {
     // Sockets of the first launch's desktop session are not files to carry over.
     if (entry === '.runtime') continue;
     cpSync(path.join(from, entry), path.join(to, entry), { recursive: true });
+  }
+}
+
+/**
+ * Closes the app and launches it again on a copy of its HOME, full window,
+ * back at the dashboard: a restart. Returns the new launch.
+ */
+export async function restartApp(app) {
+  const kept = mkdtempSync(path.join(tmpdir(), 'qm-e2e-restart-'));
+  try {
+    copyHome(app.home, kept);
+    await app.close();
+    const next = await launchApp({ prepareHome: (dirs) => copyHome(kept, dirs.home) });
+    await useFullWindow(next);
+    await waitForDashboard(next);
+    return next;
+  } finally {
+    rmSync(kept, { recursive: true, force: true });
   }
 }
