@@ -217,7 +217,7 @@ function Graph({ characterId, characterName, novelId, relations, changeRelations
           <span className="field-label">Vínculos Involucrados</span>
           <strong data-testid="relation-involved">{involved} Total</strong>
         </div>
-        <label className="field-label">
+        <label className="field-label relation-search-label">
           Buscar Entidad
           <span className="relation-search">
             <Search size={14} aria-hidden />
