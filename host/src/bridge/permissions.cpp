@@ -147,6 +147,18 @@ fs::path resolve_document_path(std::string_view path, std::optional<BaseDir> bas
   return real;
 }
 
+fs::path backup_folder(const Dirs& dirs) { return dirs.app_config() / "backups"; }
+
+bool is_backup_file_name(std::string_view name) {
+  constexpr std::size_t kMaxLength = 128;
+  if (name.empty() || name.size() > kMaxLength || name.front() == '.') return false;
+  // ASCII only, whatever the locale says a letter is.
+  return std::ranges::all_of(name, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
+  });
+}
+
 Permissions::Permissions(PermissionSet set, const Dirs& dirs) : set_(std::move(set)), dirs_(dirs) {}
 
 std::optional<fs::path> Permissions::check(const CommandEntry* entry, const Request& request,
@@ -168,6 +180,9 @@ std::optional<fs::path> Permissions::check(const CommandEntry* entry, const Requ
     case ArgumentCheck::DocumentPath:
     case ArgumentCheck::DocumentPathHeader:
       return check_file(request, entry->check);
+    case ArgumentCheck::BackupName:
+    case ArgumentCheck::BackupNameHeader:
+      return check_backup_name(request, entry->check);
   }
   return std::nullopt;
 }
@@ -187,6 +202,19 @@ fs::path Permissions::check_file(const Request& request, ArgumentCheck check) co
   const std::string path = args::string(request.args, "path");
   const Json options = request.args.value("options", Json::object());
   return resolve_document_path(path, base_dir_option(options), dirs_);
+}
+
+fs::path Permissions::check_backup_name(const Request& request, ArgumentCheck check) const {
+  std::string name;
+  if (check == ArgumentCheck::BackupNameHeader) {
+    const auto it = request.headers.find("name");
+    if (it == request.headers.end()) throw CommandError("missing header 'name'");
+    name = it->second;
+  } else {
+    name = args::string(request.args, "name");
+  }
+  if (!is_backup_file_name(name)) throw CommandError("forbidden backup name: not a plain file name");
+  return backup_folder(dirs_) / name;
 }
 
 }  // namespace qm

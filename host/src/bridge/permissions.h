@@ -35,6 +35,16 @@ std::string checked_open_url(std::string_view url);
 std::filesystem::path resolve_document_path(std::string_view path, std::optional<BaseDir> base,
                                             const Dirs& dirs);
 
+// The automatic backups' folder: "backups" inside the configuration folder.
+std::filesystem::path backup_folder(const Dirs& dirs);
+
+// A name the backup commands accept: letters, digits, "_", "-" and "." only,
+// not starting with a dot, at most 128 characters. No separator and no dot
+// segment can pass, so a name only ever means a file directly inside the
+// backups folder; never the database beside it, nor the writer's hidden
+// temporary files.
+bool is_backup_file_name(std::string_view name);
+
 class Permissions {
  public:
   Permissions(PermissionSet set, const Dirs& dirs);
@@ -46,6 +56,7 @@ class Permissions {
 
  private:
   [[nodiscard]] std::filesystem::path check_file(const Request& request, ArgumentCheck check) const;
+  [[nodiscard]] std::filesystem::path check_backup_name(const Request& request, ArgumentCheck check) const;
 
   PermissionSet set_;
   const Dirs& dirs_;

@@ -19,6 +19,8 @@ enum class ArgumentCheck {
   DocumentPath,        // argument "path" (with options.baseDir) must lie below Documents
   DocumentPathHeader,  // the same, from the "path" and "options" headers beside a raw body
   OpenAddress,         // argument "path" must be an address the desktop may open
+  BackupName,          // argument "name" must be a plain file name inside the backups folder
+  BackupNameHeader,    // the same, from the "name" header beside a raw body
 };
 
 // Runs one checked command; throws CommandError when it cannot be carried out.

@@ -1,18 +1,22 @@
 #include "services/fs_service.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#include "bridge/permissions.h"
 #include "core/error.h"
 
 namespace qm {
@@ -92,10 +96,11 @@ int open_beneath(int root, const char* path, int flags) {
   }
 }
 
-// The Documents folder, opened for one command, and the walk to folders below it.
-class Documents {
+// A base folder (Documents, or the configuration folder for the backups),
+// opened for one command, and the walk to folders below it.
+class Confined {
  public:
-  Documents(const fs::path& folder, std::atomic<Walk>& walk)
+  Confined(const fs::path& folder, std::atomic<Walk>& walk)
       : root_(::open(folder.c_str(), kFolderFlags | O_NOFOLLOW)), walk_(walk) {}
 
   // The folder at `relative` (no "." or ".." parts); an invalid Fd with its
@@ -124,9 +129,9 @@ class Documents {
   std::atomic<Walk>& walk_;
 };
 
-Bytes read_below(const Documents& documents, const fs::path& relative) {
+Bytes read_below(const Confined& base, const fs::path& relative) {
   const std::string name = relative.filename().string();
-  const Fd folder = documents.folder(relative.parent_path());
+  const Fd folder = base.folder(relative.parent_path());
   if (!folder.valid()) fail("cannot read", name, folder.error());
   // O_NONBLOCK: opening a FIFO must not wait for a writer (it is refused below).
   const Fd file(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -209,20 +214,20 @@ class TempFile {
   bool placed_ = false;
 };
 
-void write_below(const Documents& documents, const fs::path& relative, const Bytes& content) {
+void write_below(const Confined& base, const fs::path& relative, const Bytes& content) {
   const std::string name = relative.filename().string();
   if (content.size() > FileService::kMaxFileBytes) too_large("cannot write", name);
-  const Fd folder = documents.folder(relative.parent_path());
+  const Fd folder = base.folder(relative.parent_path());
   if (!folder.valid()) fail_write(name, folder.error());
   TempFile temp(folder.get(), name);
   if (const int error = temp.write_all(content); error != 0) fail_write(name, error);
   if (const int error = temp.replace(name); error != 0) fail_write(name, error);
 }
 
-bool exists_below(const Documents& documents, const fs::path& relative) {
+bool exists_below(const Confined& base, const fs::path& relative) {
   const std::string name = relative.filename().string();
   const auto missing = [](int error) { return error == ENOENT || error == ENOTDIR; };
-  const Fd folder = documents.folder(relative.parent_path());
+  const Fd folder = base.folder(relative.parent_path());
   if (!folder.valid()) {
     if (missing(folder.error())) return false;
     fail("cannot look for", name, folder.error());
@@ -233,9 +238,9 @@ bool exists_below(const Documents& documents, const fs::path& relative) {
   fail("cannot look for", name, errno);
 }
 
-void make_folder(const Documents& documents, const fs::path& relative) {
+void make_folder(const Confined& base, const fs::path& relative) {
   const std::string name = relative.filename().string();
-  const Fd folder = documents.folder(relative.parent_path());
+  const Fd folder = base.folder(relative.parent_path());
   if (!folder.valid()) fail("cannot create folder", name, folder.error());
   if (::mkdirat(folder.get(), name.c_str(), kFolderMode) == 0) return;
   if (errno == EEXIST) throw CommandError("cannot create folder " + name + ": it exists");
@@ -243,9 +248,9 @@ void make_folder(const Documents& documents, const fs::path& relative) {
 }
 
 // Each part is made if missing, then opened without following a link, from the one before.
-void make_folders(const Documents& documents, const fs::path& relative) {
-  Fd current = documents.folder({});
-  std::string name = "Documents";
+void make_folders(const Confined& base, const fs::path& relative) {
+  Fd current = base.folder({});
+  std::string name = "the base folder";
   for (const auto& part : relative) {
     if (!current.valid()) break;
     name = part.string();
@@ -255,6 +260,55 @@ void make_folders(const Documents& documents, const fs::path& relative) {
     current = Fd(::openat(current.get(), name.c_str(), kFolderFlags | O_NOFOLLOW));
   }
   if (!current.valid()) fail("cannot create folder", name, current.error());
+}
+
+// A regular file's directory entry is removed; anything else is refused, so
+// a planted link or folder is never mistaken for a backup.
+void remove_below(const Confined& base, const fs::path& relative) {
+  const std::string name = relative.filename().string();
+  const Fd folder = base.folder(relative.parent_path());
+  if (!folder.valid()) fail("cannot remove", name, folder.error());
+  struct stat info {};
+  if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) fail("cannot remove", name, errno);
+  if (!S_ISREG(info.st_mode)) throw CommandError("cannot remove " + name + ": not a regular file");
+  if (::unlinkat(folder.get(), name.c_str(), 0) != 0) fail("cannot remove", name, errno);
+}
+
+// The regular files of a folder whose names the backup commands accept:
+// temporary files of unfinished writes, links and folders are left out.
+Json list_below(const Confined& base, const fs::path& relative) {
+  Json files = Json::array();
+  Fd folder = base.folder(relative);
+  if (!folder.valid()) {
+    if (folder.error() == ENOENT) return files;
+    fail("cannot list", relative.string(), folder.error());
+  }
+  const int fd = ::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0);
+  struct CloseDir {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+  };
+  const std::unique_ptr<DIR, CloseDir> dir(fd >= 0 ? ::fdopendir(fd) : nullptr);
+  if (!dir) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    fail("cannot list", relative.string(), error);
+  }
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (!is_backup_file_name(name)) continue;
+    struct stat info {};
+    if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+    constexpr long long kMsPerSecond = 1000;
+    constexpr long long kNsPerMs = 1'000'000;
+    files.push_back({{"name", name},
+                     {"size", static_cast<long long>(info.st_size)},
+                     {"modified", static_cast<long long>(info.st_mtim.tv_sec) * kMsPerSecond +
+                                      info.st_mtim.tv_nsec / kNsPerMs}});
+  }
+  std::sort(files.begin(), files.end(), [](const Json& a, const Json& b) {
+    return a["name"].get<std::string>() < b["name"].get<std::string>();
+  });
+  return files;
 }
 
 bool recursive_option(const Json& args) {
@@ -273,11 +327,30 @@ FileService::Target FileService::target(const Invocation& call) const {
   std::error_code ec;
   Target target{fs::weakly_canonical(dirs_.documents(), ec), {}};
   if (ec) throw CommandError("the Documents folder cannot be resolved");
-  for (const auto& part : call.scoped_path->lexically_relative(target.documents)) {
+  for (const auto& part : call.scoped_path->lexically_relative(target.base)) {
     if (part == "..") throw CommandError("forbidden path: outside the Documents folder");
     if (!part.empty() && part != ".") target.relative /= part;
   }
   if (target.relative.empty()) throw CommandError("forbidden path: outside the Documents folder");
+  return target;
+}
+
+// The backup commands name a file by its bare name, which the permission
+// check has judged; it is walked from a descriptor of the configuration
+// folder into "backups" and no further, links refused at every step.
+FileService::Target FileService::backup_target(const Invocation& call) const {
+  if (!call.scoped_path) throw CommandError("backup command without a checked name");
+  const std::string name = call.scoped_path->filename().string();
+  if (!is_backup_file_name(name)) throw CommandError("forbidden backup name: not a plain file name");
+  Target target = backup_base();
+  target.relative = fs::path(kBackupFolder) / name;
+  return target;
+}
+
+FileService::Target FileService::backup_base() const {
+  std::error_code ec;
+  Target target{fs::weakly_canonical(dirs_.app_config(), ec), {}};
+  if (ec) throw CommandError("the configuration folder cannot be resolved");
   return target;
 }
 
@@ -287,13 +360,13 @@ std::vector<CommandEntry> FileService::commands() {
        .check = ArgumentCheck::DocumentPath,
        .handler = [this](const Invocation& call) -> Reply {
          const Target file = target(call);
-         return read_below(Documents(file.documents, walk_), file.relative);
+         return read_below(Confined(file.base, walk_), file.relative);
        }},
       {.name = "plugin:fs|write_file",
        .check = ArgumentCheck::DocumentPathHeader,
        .handler = [this](const Invocation& call) -> Reply {
          const Target file = target(call);
-         const Documents documents(file.documents, walk_);
+         const Confined documents(file.base, walk_);
          if (!call.request.body) throw CommandError("write_file needs the file's bytes as the body");
          write_below(documents, file.relative, *call.request.body);
          return Json(nullptr);
@@ -302,7 +375,7 @@ std::vector<CommandEntry> FileService::commands() {
        .check = ArgumentCheck::DocumentPath,
        .handler = [this](const Invocation& call) -> Reply {
          const Target file = target(call);
-         return Json(exists_below(Documents(file.documents, walk_), file.relative));
+         return Json(exists_below(Confined(file.base, walk_), file.relative));
        }},
       {.name = "plugin:fs|mkdir",
        .check = ArgumentCheck::DocumentPath,
@@ -311,11 +384,41 @@ std::vector<CommandEntry> FileService::commands() {
          if (recursive_option(call.request.args)) {
            // A new user may have no Documents folder yet; the image store's first mkdir makes it.
            std::error_code ec;
-           fs::create_directories(folder.documents, ec);
-           make_folders(Documents(folder.documents, walk_), folder.relative);
+           fs::create_directories(folder.base, ec);
+           make_folders(Confined(folder.base, walk_), folder.relative);
          } else {
-           make_folder(Documents(folder.documents, walk_), folder.relative);
+           make_folder(Confined(folder.base, walk_), folder.relative);
          }
+         return Json(nullptr);
+       }},
+      {.name = "plugin:fs|backup_list",
+       .handler = [this](const Invocation&) -> Reply {
+         const Target config = backup_base();
+         return list_below(Confined(config.base, walk_), kBackupFolder);
+       }},
+      {.name = "plugin:fs|backup_read",
+       .check = ArgumentCheck::BackupName,
+       .handler = [this](const Invocation& call) -> Reply {
+         const Target file = backup_target(call);
+         return read_below(Confined(file.base, walk_), file.relative);
+       }},
+      {.name = "plugin:fs|backup_write",
+       .check = ArgumentCheck::BackupNameHeader,
+       .handler = [this](const Invocation& call) -> Reply {
+         const Target file = backup_target(call);
+         if (!call.request.body) throw CommandError("backup_write needs the file's bytes as the body");
+         std::error_code ec;
+         fs::create_directories(file.base, ec);
+         const Confined config(file.base, walk_);
+         make_folders(config, kBackupFolder);
+         write_below(config, file.relative, *call.request.body);
+         return Json(nullptr);
+       }},
+      {.name = "plugin:fs|backup_remove",
+       .check = ArgumentCheck::BackupName,
+       .handler = [this](const Invocation& call) -> Reply {
+         const Target file = backup_target(call);
+         remove_below(Confined(file.base, walk_), file.relative);
          return Json(nullptr);
        }},
   };

@@ -9,11 +9,13 @@
 
 namespace qm {
 
-// "plugin:fs|…": files below the Documents folder. The permission check has
-// judged the path, but the folders may change after it: every operation
-// walks from a descriptor of the Documents folder and refuses a link at any
-// step, so nothing outside is ever read or written. Writes go to a temporary
-// file that replaces the target in one rename.
+// "plugin:fs|…": files below the Documents folder, and the automatic
+// backups: list, read, write and remove of plain file names in the
+// "backups" folder inside the configuration folder, nothing else there. The
+// permission check has judged the path, but the folders may change after it:
+// every operation walks from a descriptor of its base folder and refuses a
+// link at any step, so nothing outside is ever read or written. Writes go to
+// a temporary file that replaces the target in one rename.
 class FileService final : public Service {
  public:
   // One command holds the whole file in memory, in the host and again in the
@@ -31,12 +33,16 @@ class FileService final : public Service {
   std::vector<CommandEntry> commands() override;
 
  private:
-  // The Documents folder and a checked path relative to it.
+  static constexpr const char* kBackupFolder = "backups";
+
+  // The base folder and a checked path relative to it.
   struct Target {
-    std::filesystem::path documents;
+    std::filesystem::path base;  // Documents, or the configuration folder
     std::filesystem::path relative;
   };
   [[nodiscard]] Target target(const Invocation& call) const;
+  [[nodiscard]] Target backup_target(const Invocation& call) const;
+  [[nodiscard]] Target backup_base() const;
 
   const Dirs& dirs_;
   std::atomic<Walk> walk_;  // falls back for good on a kernel without openat2
