@@ -70,7 +70,8 @@ const SAFETY_FOLDER = ['Quillmere', 'backups'] as const;
 
 // --- Backup -------------------------------------------------------------------
 
-async function readTables(db: Database): Promise<Map<string, unknown[]>> {
+/** Every backed-up table's rows, one SELECT each. */
+export async function readTables(db: Database): Promise<Map<string, unknown[]>> {
   const tables = new Map<string, unknown[]>();
   for (const [, table] of BACKUP_MEMBERS) tables.set(table, await db.select(`SELECT * FROM ${table}`));
   return tables;

@@ -119,6 +119,36 @@ export async function fsReadFile(path: string): Promise<Uint8Array<ArrayBuffer>>
   return bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
 }
 
+// --- Automatic backups ---------------------------------------------------------
+// Plain file names inside the "backups" folder of the configuration folder;
+// the host reaches nothing else there.
+
+/** A file of the backups folder: size in bytes, modification time in ms since the epoch. */
+export interface BackupFolderEntry {
+  name: string;
+  size: number;
+  modified: number;
+}
+
+/** The backups folder's files, by name; empty while the folder does not exist. */
+export function backupFolderList(): Promise<BackupFolderEntry[]> {
+  return invoke<BackupFolderEntry[]>('plugin:fs|backup_list', {});
+}
+
+export async function backupFolderRead(name: string): Promise<Uint8Array<ArrayBuffer>> {
+  const bytes = await invoke<Uint8Array<ArrayBuffer> | number[]>('plugin:fs|backup_read', { name });
+  return bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
+}
+
+/** Writes a whole file (making the folder first); it appears complete or not at all. */
+export async function backupFolderWrite(name: string, bytes: Uint8Array): Promise<void> {
+  await invoke<null>('plugin:fs|backup_write', bytes, { headers: { name } });
+}
+
+export async function backupFolderRemove(name: string): Promise<void> {
+  await invoke<null>('plugin:fs|backup_remove', { name });
+}
+
 // --- Updater and process -------------------------------------------------------
 
 /** A newer release the host found; `rid` keeps it on the host until it is installed. */

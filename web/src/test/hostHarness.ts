@@ -144,7 +144,8 @@ export function startHarness(homeOrOptions?: string | HarnessOptions): HostHarne
     const id = nextId++;
     calls.push({ command, args });
     const request: Record<string, unknown> = { id, cmd: command, args: {} };
-    if (args instanceof Uint8Array) request.body = Buffer.from(args).toString('base64');
+    // Any realm's bytes: jsdom's TextEncoder answers with arrays of another realm than this module's.
+    if (ArrayBuffer.isView(args)) request.body = Buffer.from(args.buffer, args.byteOffset, args.byteLength).toString('base64');
     else if (args) request.args = args;
     if (options?.headers) request.headers = options.headers;
     if (exitReason !== null) return Promise.reject(exitReason);
