@@ -138,47 +138,51 @@ function Loadout({ editing, items, owned }: LoadoutProps) {
   const setSlots = (change: (list: Slot[]) => Slot[]) => editing.changeProfile((profile) => ({ ...profile, loadout: change(profile.loadout) }));
   const configured = configuring === null ? undefined : slots[configuring];
 
+  // The dialogs sit outside the glass panel: its backdrop filter would make
+  // it the frame of their fixed backdrop, which would then cover the panel only.
   return (
-    <Panel title="Loadout Activo" icon={<Crosshair size={18} aria-hidden />}>
-      <button
-        type="button"
-        className="icon-button cs-panel-corner"
-        aria-label="Añadir slot"
-        title="Añadir slot"
-        onClick={() => setSlots((list) => [...list, newSlot()])}
-      >
-        <Plus size={18} />
-      </button>
-      {slots.length === 0 ? <p className="cs-empty">No hay slots definidos</p> : null}
-      <div className="inv-slots">
-        {slots.map((slot, index) => {
-          const Icon = slotIcon(slot.icon);
-          const item = slotItem(slot, items, editing.row.id);
-          return (
-            <div key={slot.id ?? index} className={`inv-slot ${item ? 'is-filled' : ''}`} data-testid="slot">
-              <button type="button" className="inv-slot-main" onClick={() => setAssigning(index)}>
-                <Icon size={26} aria-hidden />
-                <span className="inv-slot-label">{slot.label}</span>
-                <span className="inv-slot-item">{item ? text(item.name) : 'Vacío'}</span>
-              </button>
-              {slot.itemId !== null && slot.itemId !== undefined ? (
-                <button
-                  type="button"
-                  className="icon-button inv-slot-clear"
-                  aria-label={`Vaciar ${slot.label}`}
-                  onClick={() => setSlots((list) => updateAt(list, index, { itemId: null }))}
-                >
-                  <X size={14} />
+    <>
+      <Panel title="Loadout Activo" icon={<Crosshair size={18} aria-hidden />}>
+        <button
+          type="button"
+          className="icon-button cs-panel-corner"
+          aria-label="Añadir slot"
+          title="Añadir slot"
+          onClick={() => setSlots((list) => [...list, newSlot()])}
+        >
+          <Plus size={18} />
+        </button>
+        {slots.length === 0 ? <p className="cs-empty">No hay slots definidos</p> : null}
+        <div className="inv-slots">
+          {slots.map((slot, index) => {
+            const Icon = slotIcon(slot.icon);
+            const item = slotItem(slot, items, editing.row.id);
+            return (
+              <div key={slot.id ?? index} className={`inv-slot ${item ? 'is-filled' : ''}`} data-testid="slot">
+                <button type="button" className="inv-slot-main" onClick={() => setAssigning(index)}>
+                  <Icon size={26} aria-hidden />
+                  <span className="inv-slot-label">{slot.label}</span>
+                  <span className="inv-slot-item">{item ? text(item.name) : 'Vacío'}</span>
                 </button>
-              ) : null}
-              <button type="button" className="icon-button inv-slot-gear" aria-label={`Configurar ${slot.label}`} onClick={() => setConfiguring(index)}>
-                <Settings size={14} />
-              </button>
-            </div>
-          );
-        })}
-      </div>
-      <p className="cs-hint-text">Click en un slot para asignar objeto del inventario. Usa el engranaje para personalizar el tipo de slot.</p>
+                {slot.itemId !== null && slot.itemId !== undefined ? (
+                  <button
+                    type="button"
+                    className="icon-button inv-slot-clear"
+                    aria-label={`Vaciar ${slot.label}`}
+                    onClick={() => setSlots((list) => updateAt(list, index, { itemId: null }))}
+                  >
+                    <X size={14} />
+                  </button>
+                ) : null}
+                <button type="button" className="icon-button inv-slot-gear" aria-label={`Configurar ${slot.label}`} onClick={() => setConfiguring(index)}>
+                  <Settings size={14} />
+                </button>
+              </div>
+            );
+          })}
+        </div>
+        <p className="cs-hint-text">Click en un slot para asignar objeto del inventario. Usa el engranaje para personalizar el tipo de slot.</p>
+      </Panel>
       {assigning !== null ? (
         <AssignDialog
           characterName={editing.row.name ?? ''}
@@ -201,6 +205,6 @@ function Loadout({ editing, items, owned }: LoadoutProps) {
           onClose={() => setConfiguring(null)}
         />
       ) : null}
-    </Panel>
+    </>
   );
 }
