@@ -6,6 +6,7 @@ import {
   Position,
   SelectionMode,
   useReactFlow,
+  useStore,
   type Connection,
   type Edge,
   type EdgeProps,
@@ -47,6 +48,10 @@ const MIN_ZOOM = 0.05;
 const SAVED_MARK_MS = 800;
 const ARRANGE_FIT_DELAY_MS = 50;
 const EDGE_COLOR = '#3b82f6';
+// Below this zoom links are drawn solid and without their label chips: far
+// out the labels cannot be read, and hundreds of them, with moving dashes on
+// long links, make every frame of a large map take seconds.
+const DETAIL_ZOOM = 0.4;
 
 const KIND_ICONS: Record<WorldKind, LucideIcon> = { char: Users, loc: MapPin, fac: Flag, magic: Sparkles, time: Clock, item: Box };
 
@@ -64,6 +69,7 @@ interface EntityData extends Record<string, unknown> {
 interface LinkData extends Record<string, unknown> {
   link: WorldRelationship;
   faded: boolean;
+  labelled: boolean;
   onDelete(link: WorldRelationship): void;
 }
 
@@ -94,11 +100,13 @@ const EntityCard = memo(function EntityCard({ data }: NodeProps<EntityNode>) {
 function LoreLink({ id, sourceX, sourceY, targetX, targetY, sourcePosition, targetPosition, data }: EdgeProps<LinkEdge>) {
   const [path, labelX, labelY] = getSmoothStepPath({ sourceX, sourceY, targetX, targetY, sourcePosition, targetPosition, borderRadius: 0 });
   if (!data) return null;
-  const { link, faded, onDelete } = data;
+  const { link, faded, labelled, onDelete } = data;
   const opacity = faded ? 0.05 : 1;
+  const line = <BaseEdge id={id} path={path} style={{ stroke: EDGE_COLOR, strokeWidth: 3, opacity }} />;
+  if (!labelled) return line;
   return (
     <>
-      <BaseEdge id={id} path={path} style={{ stroke: EDGE_COLOR, strokeWidth: 3, opacity }} />
+      {line}
       <EdgeLabelRenderer>
         <div
           className="canvas-edge-label wg-edge-label nodrag nopan"
@@ -195,6 +203,7 @@ function Graph({ activeNovelIds, allNovels, lists }: WorldGraphProps) {
     [forward],
   );
 
+  const closeUp = useStore((state) => state.transform[2] >= DETAIL_ZOOM);
   const askDelete = useCallback((link: WorldRelationship) => setDialog({ kind: 'delete', link }), []);
   const edges = useMemo<LinkEdge[]>(
     () =>
@@ -203,10 +212,10 @@ function Graph({ activeNovelIds, allNovels, lists }: WorldGraphProps) {
         source: link.source,
         target: link.target,
         type: 'lore',
-        animated: true,
-        data: { link, faded: isDimmed(focusView.edges, link.id), onDelete: askDelete },
+        animated: closeUp,
+        data: { link, faded: isDimmed(focusView.edges, link.id), labelled: closeUp, onDelete: askDelete },
       })),
-    [drawn, focusView, askDelete],
+    [drawn, focusView, askDelete, closeUp],
   );
 
   const arrange = () => {

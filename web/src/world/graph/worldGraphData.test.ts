@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Database } from '../../store/db';
 import { harnessAvailable, installAndOpenDb, startHarness, type HostHarness } from '../../test/hostHarness';
+import { layeredLayout } from '../../canvas/layout';
 import type { StoredRow } from '../sheet/records';
 import {
   buildWorldEntities,
@@ -10,6 +11,7 @@ import {
   placeNodes,
   storeWorldRelationships,
   withLoaded,
+  WORLD_LAYOUT,
   type GraphLists,
   type WorldRelationship,
 } from './worldGraphData';
@@ -49,9 +51,14 @@ describe('graph rules', () => {
       ['b', { x: 7, y: 8 }],
     ]);
     expect(placeNodes(['a', 'b'], before)).toEqual(before);
-    const fresh = [...placeNodes(['a', 'b', 'c'], before).values()];
-    expect(new Set(fresh.map((point) => point.x)).size).toBe(1);
-    expect(fresh.map((point) => point.y - fresh[0].y)).toEqual([0, 130, 260]);
+    const fresh = placeNodes(['a', 'b', 'c'], before);
+    expect([...fresh.values()]).toEqual([
+      { x: 0, y: 0 },
+      { x: 0, y: 130 },
+      { x: 0, y: 260 },
+    ]);
+    // The same places the layered layout gives nodes without edges.
+    expect(fresh).toEqual(layeredLayout(['a', 'b', 'c'], [], WORLD_LAYOUT));
   });
 
   it.each([

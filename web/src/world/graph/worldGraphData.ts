@@ -1,4 +1,4 @@
-import { layeredLayout, type LayeredLayoutOptions, type Point } from '../../canvas/layout';
+import type { LayeredLayoutOptions, Point } from '../../canvas/layout';
 import { getDb } from '../../store/db';
 import type { WorldLists } from '../hub/worlds';
 import { sameId, text, type Id, type StoredRow } from '../sheet/records';
@@ -71,12 +71,22 @@ export const WORLD_LAYOUT: LayeredLayoutOptions = {
 };
 
 /**
+ * The layered layout of nodes without edges: one rank, a single column in
+ * list order. Computed directly, as the general layout takes seconds for a
+ * thousand nodes.
+ */
+export function columnLayout(ids: readonly string[]): Map<string, Point> {
+  const step = WORLD_LAYOUT.nodeHeight + WORLD_LAYOUT.nodeSep;
+  return new Map(ids.map((id, index) => [id, { x: 0, y: index * step }]));
+}
+
+/**
  * Positions for a new node set: each node keeps the one it had; when any
  * node is new, everything is laid out afresh without edges (one column).
  */
 export function placeNodes(ids: readonly string[], before: ReadonlyMap<string, Point>): Map<string, Point> {
   if (ids.every((id) => before.has(id))) return new Map(ids.map((id) => [id, before.get(id)!]));
-  return layeredLayout(ids, [], WORLD_LAYOUT);
+  return columnLayout(ids);
 }
 
 /** A drawn link between two nodes; `novelId` is null until it has been stored. */
