@@ -144,9 +144,11 @@ const STOP = `
   window.removeEventListener('mousemove', record.listener, true);
   return { steps: record.steps, frames: record.frames.slice(1) };`;
 
-const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
+// Null when nothing was measured (no frame ended within the drag).
+const percentile = (values, p) =>
+  values.length === 0 ? null : [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
 const median = (values) => percentile(values, 0.5);
-const round1 = (value) => Math.round(value * 10) / 10;
+const round1 = (value) => (value === null ? null : Math.round(value * 10) / 10);
 
 async function pan(app, css) {
   const surface = await app.driver.findElement({ css });
@@ -206,7 +208,7 @@ try {
     'step p95 ms': round1(percentile(steps, 0.95)),
     'frame median ms': round1(median(frames)),
     'frame p95 ms': round1(percentile(frames, 0.95)),
-    'frame max ms': Math.round(Math.max(...frames)),
+    'frame max ms': round1(percentile(frames, 1)),
   }));
   console.table(rows);
   const [graph, baseline] = rows;
