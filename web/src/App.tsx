@@ -3,6 +3,7 @@ import { BrowserRouter, Route, Routes } from 'react-router';
 import { lazyScreen } from './lazyScreen';
 import { CreateNovelDialog } from './manuscript/CreateNovelDialog';
 import { DashboardScreen } from './manuscript/DashboardScreen';
+import { AutoBackups } from './settings/AutoBackups';
 import { KeyboardGuard } from './ui/KeyboardGuard';
 import { StartupGate } from './ui/StartupFailure';
 import { ModalProvider } from './ui/services/ModalProvider';
@@ -76,6 +77,7 @@ export function App() {
     <BrowserRouter>
       <AppServices>
         <StartupGate>
+          <AutoBackups />
           <AppRoutes />
         </StartupGate>
       </AppServices>

@@ -1,6 +1,7 @@
 import { Loader2, Save } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router';
+import { readAutoBackup } from '../store/autoBackup';
 import { backupDatabase, readBackupFile, replaceLibrary, SafetyCopyError } from '../store/backup';
 import { InvalidBackupError, summarizeBackup, type BackupContents, type BackupSummary } from '../store/backupArchive';
 import { hasHost } from '../store/bridge';
@@ -127,15 +128,17 @@ export function SettingsScreen() {
   };
 
   // Read and checked before anything changes; the writer then sees what the file holds.
-  const fileChosen = async (file: File) => {
+  const preview = async (read: () => Promise<BackupContents>) => {
     setRestoring(true);
     try {
-      const contents = await readBackupFile(file);
+      const contents = await read();
       setPending({ contents, summary: summarizeBackup(contents) });
     } catch (error) {
       restoreFailed(error);
     }
   };
+  const fileChosen = (file: File) => preview(() => readBackupFile(file));
+  const automaticChosen = (name: string) => preview(() => readAutoBackup(name));
 
   const restore = async (contents: BackupContents) => {
     try {
@@ -165,7 +168,14 @@ export function SettingsScreen() {
         return <ProfileTab form={form} onChange={change} onAvatar={changeAvatar} onSave={save} saving={saving} />;
       case 'system':
         return (
-          <SystemTab saving={saving} restoring={restoring} onBackup={backup} onRestore={askRestore} onFileChosen={fileChosen} />
+          <SystemTab
+            saving={saving}
+            restoring={restoring}
+            onBackup={backup}
+            onRestore={askRestore}
+            onFileChosen={fileChosen}
+            onRestoreAutomatic={automaticChosen}
+          />
         );
       case 'ai':
         return <AiTab form={form} onChange={change} />;

@@ -1,5 +1,7 @@
 import { Database, Download, Upload } from 'lucide-react';
 import { useRef } from 'react';
+import { hasHost } from '../store/bridge';
+import { AutoBackupList } from './AutoBackupList';
 import { FileInput } from './FileInput';
 import { UpdatePanel } from './UpdatePanel';
 
@@ -10,9 +12,11 @@ interface SystemTabProps {
   /** Asks first; `pickFile` opens the file picker once the writer agrees. */
   onRestore(pickFile: () => void): void;
   onFileChosen(file: File): void;
+  /** Opens an automatic backup's preview. */
+  onRestoreAutomatic(name: string): void;
 }
 
-export function SystemTab({ saving, restoring, onBackup, onRestore, onFileChosen }: SystemTabProps) {
+export function SystemTab({ saving, restoring, onBackup, onRestore, onFileChosen, onRestoreAutomatic }: SystemTabProps) {
   const picker = useRef<HTMLInputElement>(null);
   return (
     <div className="settings-column">
@@ -55,6 +59,7 @@ export function SystemTab({ saving, restoring, onBackup, onRestore, onFileChosen
           <FileInput inputRef={picker} accept=".zip" testId="restore-input" onFile={onFileChosen} />
         </section>
       </div>
+      {hasHost() ? <AutoBackupList restoring={restoring} onRestore={onRestoreAutomatic} /> : null}
     </div>
   );
 }

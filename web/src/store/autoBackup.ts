@@ -288,11 +288,19 @@ export function scheduleAutoBackups(report: (notice: AutoBackupNotice) => void, 
     reported = true;
     report(notice(outcome));
   };
-  const timer = setTimeout(() => void runAutoBackup('start').then(reportFailure), delayMs);
-  const onPageHide = () => void runAutoBackup('close').then(reportFailure);
-  window.addEventListener('pagehide', onPageHide);
+  const timer = setTimeout(() => {
+    // The archive code loads now: a chunk fetched while the window closes comes too late.
+    void import('fflate');
+    void runAutoBackup('start').then(reportFailure);
+  }, delayMs);
+  // The window's close button asks the page first (beforeunload) and waits
+  // while its commands run; pagehide covers leaving without that question.
+  // A second call while the first runs is skipped.
+  const onLeave = () => void runAutoBackup('close').then(reportFailure);
+  const events = ['beforeunload', 'pagehide'] as const;
+  for (const event of events) window.addEventListener(event, onLeave);
   return () => {
     clearTimeout(timer);
-    window.removeEventListener('pagehide', onPageHide);
+    for (const event of events) window.removeEventListener(event, onLeave);
   };
 }
