@@ -1,5 +1,6 @@
 import { Plus, Search, UserPlus } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
+import { useSearchParams } from 'react-router';
 import { PageLayout } from '../ui/layout/PageLayout';
 import { useModals } from '../ui/services/ModalProvider';
 import { PageCard } from './CharacterCards';
@@ -40,6 +41,17 @@ export function CharactersScreen() {
   useEffect(() => {
     void reload();
   }, [reload]);
+
+  // "?id=" (a search result) opens that character's sheet once loaded; the
+  // address then drops it, so closing the sheet does not open it again.
+  const [params, setParams] = useSearchParams();
+  const wanted = params.get('id');
+  useEffect(() => {
+    const character = wanted === null ? undefined : data.characters.find((row) => String(row.id) === wanted);
+    if (!character) return;
+    setOpen(character);
+    setParams({}, { replace: true });
+  }, [wanted, data.characters, setParams]);
 
   const save = async (row: CharacterRow) => {
     const complete = completePageRow(row, novelFilter, data.novels);

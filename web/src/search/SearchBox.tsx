@@ -34,7 +34,7 @@ export function hitAddress(hit: SearchHit): string {
     case 'lexicon':
       return `/novelas/editor?id=${novel}`;
     case 'character':
-      return '/personajes';
+      return `/personajes?id=${hit.id}`;
     default:
       return `/worldbuilding?novelId=${novel}`;
   }
@@ -50,14 +50,15 @@ function Snippet({ text }: { text: string }) {
 export function SearchBox() {
   const navigate = useNavigate();
   const [typed, setTyped] = useState('');
-  const [groups, setGroups] = useState<SearchGroup[] | null>(null);
+  // The groups found, with the text they answer.
+  const [answer, setAnswer] = useState<{ typed: string; groups: SearchGroup[] } | null>(null);
   const latest = useRef('');
   const [replacing, setReplacing] = useState<{ novelId: number; novelTitle: string; find: string } | null>(null);
 
   useEffect(() => {
     latest.current = typed;
     if (typed.trim() === '') {
-      setGroups(null);
+      setAnswer(null);
       return;
     }
     const timer = window.setTimeout(() => {
@@ -65,7 +66,7 @@ export function SearchBox() {
         .then(groupHits)
         .then((found) => {
           // An answer to older text never replaces a newer one's.
-          if (latest.current === typed) setGroups(found);
+          if (latest.current === typed) setAnswer({ typed, groups: found });
         })
         .catch((error: unknown) => console.error('Search failed:', error));
     }, TYPING_PAUSE_MS);
@@ -74,7 +75,7 @@ export function SearchBox() {
 
   const open = (hit: SearchHit) => {
     if (hit.kind === 'chapter') markOnOpen(hit.id, typed);
-    setGroups(null);
+    setAnswer(null);
     setTyped('');
     void navigate(hitAddress(hit));
   };
@@ -94,10 +95,10 @@ export function SearchBox() {
           }}
         />
       </label>
-      {groups && (
-        <div className="search-results glass" role="listbox" aria-label="Resultados de búsqueda">
-          {groups.length === 0 && <p className="search-empty">Sin resultados</p>}
-          {groups.map((group) => (
+      {answer && (
+        <div className="search-results glass" role="listbox" aria-label="Resultados de búsqueda" data-query={answer.typed}>
+          {answer.groups.length === 0 && <p className="search-empty">Sin resultados</p>}
+          {answer.groups.map((group) => (
             <section key={`${group.novelId ?? ''}:${group.kind}`} className="search-group">
               <h3>
                 {group.novelTitle} · {KIND_LABELS[group.kind]}
@@ -107,7 +108,7 @@ export function SearchBox() {
                     className="search-replace-button"
                     onClick={() => {
                       setReplacing({ novelId: group.novelId!, novelTitle: group.novelTitle, find: typed.trim() });
-                      setGroups(null);
+                      setAnswer(null);
                     }}
                   >
                     Reemplazar…
