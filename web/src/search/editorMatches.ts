@@ -35,6 +35,17 @@ export function markMatches(editor: Editor, typed: string): number {
     }
     return false;
   });
+  const first = decorations[0];
+  if (first) {
+    // ProseMirror scrolls to the selection only while it holds the focus,
+    // which a chapter just opened does not: the first mark is scrolled to
+    // once it is drawn.
+    requestAnimationFrame(() => {
+      if (editor.isDestroyed) return;
+      editor.commands.setTextSelection(first.from);
+      editor.view.dom.querySelector('.search-match')?.scrollIntoView({ block: 'center' });
+    });
+  }
   if (editor.state.plugins.some((plugin) => plugin.spec.key === matchesKey)) editor.unregisterPlugin(matchesKey);
   editor.registerPlugin(
     new Plugin<DecorationSet>({
@@ -47,8 +58,6 @@ export function markMatches(editor: Editor, typed: string): number {
       props: { decorations: (state) => matchesKey.getState(state) },
     }),
   );
-  const first = decorations[0];
-  if (first) editor.chain().setTextSelection(first.from).scrollIntoView().run();
   return decorations.length;
 }
 
@@ -56,7 +65,19 @@ export function markMatches(editor: Editor, typed: string): number {
 export function useSearchMatches(editor: Editor | null, chapterId: number): void {
   useEffect(() => {
     if (!editor || editor.isDestroyed) return;
-    const typed = takePending(chapterId);
-    if (typed) markMatches(editor, typed);
+    const mark = () => {
+      const typed = takePending(chapterId);
+      if (typed) markMatches(editor, typed);
+    };
+    // Until the editor has finished its own start, what it sets up could
+    // still replace the selection.
+    if (editor.isInitialized) {
+      mark();
+      return;
+    }
+    editor.on('create', mark);
+    return () => {
+      editor.off('create', mark);
+    };
   }, [editor, chapterId]);
 }
