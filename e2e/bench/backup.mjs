@@ -15,32 +15,13 @@ import path from 'node:path';
 import { By } from 'selenium-webdriver';
 import { launchApp } from '../lib/app.mjs';
 import { waitFor } from '../lib/processes.mjs';
-import { clickButton, navigate, sql, useFullWindow, waitForDashboard } from '../tests/frame-helpers.mjs';
+import { clickButton, navigate, useFullWindow, waitForDashboard } from '../tests/frame-helpers.mjs';
+import { fillLibrary } from './library.mjs';
 
 const LIBRARIES = [
   { name: '2,000 chapters, 2 M words', novels: 20, chapters: 2000, words: 1000 },
   { name: '200 novels, 5,000 chapters', novels: 200, chapters: 5000, words: 400 },
 ];
-
-async function fill(app, { novels, chapters, words }) {
-  await sql(
-    app,
-    `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $1)
-     INSERT INTO novels (title, categories, tags) SELECT 'Novela ' || i, '[]', '[]' FROM n`,
-    [novels],
-  );
-  // Each chapter: paragraphs of 100 words, `words` words in all.
-  await sql(
-    app,
-    `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $1)
-     INSERT INTO chapters (novel_id, title, content, order_index, word_count)
-     SELECT (i % $2) + 1, 'Capítulo ' || i,
-            replace(printf('%.*c', $3 / 100, 'p'), 'p', '<p>' || replace(printf('%.*c', 100, 'w'), 'w', 'palabra ') || '</p>'),
-            i, $3
-     FROM n`,
-    [chapters, novels, words],
-  );
-}
 
 /** Whether the file ends with a ZIP archive's end record, i.e. the download has been written out. */
 function isCompleteZip(file) {
@@ -91,7 +72,7 @@ try {
     try {
       await useFullWindow(app);
       await waitForDashboard(app);
-      await fill(app, library);
+      await fillLibrary(app, library);
       await openSystemTab(app);
       const backup = await timeUntil(
         app,
