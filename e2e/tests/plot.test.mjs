@@ -127,8 +127,8 @@ describe('the plot board', () => {
     await app.waitForText('[data-testid=plot-connection]', 'Causa del naufragio');
     await findOnCanvas(app, '[data-testid=plot-note] textarea');
     assert.equal(await app.run(`return document.querySelector('[data-testid=plot-note] textarea').value`), 'Revelar el mapa aquí');
-    await app.run(`document.querySelector('${BOARD}').scrollIntoView({ block: 'end' })`);
     await settleForPicture(app);
+    await app.run(`document.querySelector('${BOARD}').scrollIntoView({ block: 'end' })`);
     await app.screenshot('plot-board-1280x800');
   });
 });

@@ -45,6 +45,8 @@ import './plot.css';
 const NOTE_SAVE_PAUSE_MS = 600;
 const NOTE_PREFIX = 'note-';
 const HIGHLIGHT_COLOR = '#ec4899';
+/** Room for the tool bar at the left and the buttons at the top, so the first fit leaves no card under them. */
+const FIT_VIEW = { padding: { left: '72px', top: '64px', right: '24px', bottom: '48px' } } as const;
 
 export interface PlotBoardProps {
   novelId: Id;
@@ -451,6 +453,7 @@ function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoa
         onNodeDragStop={onNodeDragStop}
         onConnect={onConnect}
         connectionMode={ConnectionMode.Loose}
+        fitViewOptions={FIT_VIEW}
         miniMapColor={(node) => (node.type === 'note' ? '#fbbf24' : '#ec4899')}
         overlay={
           <>
