@@ -53,7 +53,8 @@ const found = async (search: SearchModule, typed: string) =>
 describe('search terms', () => {
   it.each([
     ['cancion', '"cancion"*'],
-    ['  el "río" OR x* ', '"el" "río" "OR" "x"*'],
+    ['  el "río" OR xe* ', '"el" "río" "OR" "xe"*'],
+    ['el r', '"el" "r"'],
     ['¿?', null],
   ])('reads %j as %j', (typed, query) => {
     expect(matchQuery(typed)).toBe(query);

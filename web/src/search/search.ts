@@ -21,12 +21,18 @@ export interface SearchGroup {
   hits: SearchHit[];
 }
 
-const RESULT_LIMIT = 60;
+const RESULT_LIMIT = 30;
+// Ranking scores every matching row before the limit applies. Past this many
+// matches (a word nearly every chapter holds) that costs several times the
+// rest of the search and tells little apart, so such hits come in library order.
+const RANK_AT_MOST = 300;
 
 /**
  * The index query for what the writer typed: every word must occur, the last
- * one as a prefix (it is still being typed). Words are quoted, so nothing the
- * writer types is read as query syntax. Null when there is nothing to look for.
+ * one as a prefix (it is still being typed) once it has two letters; the index
+ * keeps prefixes of two and three letters, and a one-letter prefix would walk
+ * the whole vocabulary. Words are quoted, so nothing the writer types is read
+ * as query syntax. Null when there is nothing to look for.
  */
 export function matchQuery(typed: string): string | null {
   const words = typed
@@ -34,7 +40,8 @@ export function matchQuery(typed: string): string | null {
     .split(/[^\p{L}\p{N}]+/u)
     .filter((word) => word.length > 0);
   if (words.length === 0) return null;
-  return words.map((word, index) => `"${word}"${index === words.length - 1 ? '*' : ''}`).join(' ');
+  const last = words.length - 1;
+  return words.map((word, index) => `"${word}"${index === last && [...word].length > 1 ? '*' : ''}`).join(' ');
 }
 
 const ENTITIES: Record<string, string> = { amp: '&', lt: '<', gt: '>', quot: '"', nbsp: ' ', '#39': "'" };
@@ -62,9 +69,13 @@ interface IndexRow {
 
 async function queryIndex(db: Database, query: string): Promise<IndexRow[]> {
   await applyQueuedChanges(db);
+  const [{ matches }] = await db.select<{ matches: number }>(
+    `SELECT count(*) AS matches FROM (SELECT rowid FROM ${SEARCH_TABLE} WHERE ${SEARCH_TABLE} MATCH ? LIMIT ${RANK_AT_MOST + 1})`,
+    [query],
+  );
   return db.select<IndexRow>(
     `SELECT rowid, novel_id, title, snippet(${SEARCH_TABLE}, -1, '${MATCH_START}', '${MATCH_END}', '…', 16) AS snip
-       FROM ${SEARCH_TABLE} WHERE ${SEARCH_TABLE} MATCH ? ORDER BY rank LIMIT ${RESULT_LIMIT}`,
+       FROM ${SEARCH_TABLE} WHERE ${SEARCH_TABLE} MATCH ? ${matches <= RANK_AT_MOST ? 'ORDER BY rank' : ''} LIMIT ${RESULT_LIMIT}`,
     [query],
   );
 }
