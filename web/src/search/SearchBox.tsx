@@ -1,7 +1,7 @@
 import { Search } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
-import { markOnOpen } from './editorMatches';
+import { markOnOpen } from './pendingMatches';
 import { ReplacePanel } from './ReplacePanel';
 import { MATCH_END, MATCH_START, groupHits, searchLibrary, type SearchGroup, type SearchHit } from './search';
 import type { SearchKind } from './searchIndex';

@@ -2,25 +2,9 @@ import type { Editor } from '@tiptap/core';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { useEffect } from 'react';
+import { takePending } from './pendingMatches';
 import { findTextMatches, searchWords } from './textMatches';
 import './search.css';
-
-// A search result opens its chapter in the workspace; the words searched
-// wait here until that chapter's editor exists, which then marks them and
-// scrolls to the first.
-
-let pending: { chapterId: number; typed: string } | null = null;
-
-export function markOnOpen(chapterId: number, typed: string): void {
-  pending = { chapterId, typed };
-}
-
-function takePending(chapterId: number): string | null {
-  if (pending?.chapterId !== chapterId) return null;
-  const { typed } = pending;
-  pending = null;
-  return typed;
-}
 
 const matchesKey = new PluginKey<DecorationSet>('searchMatches');
 
