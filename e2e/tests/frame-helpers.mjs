@@ -111,8 +111,10 @@ export async function useFullWindow(app) {
   await app.driver.wait(async () => (await app.run('return innerWidth')) === 1280, 10_000, 'the window to be resized');
 }
 
+// A cold start on a busy two-core machine (the web process, the database's
+// first opening) has taken over 20 s; a start that never comes still fails.
 export async function waitForDashboard(app) {
-  await app.waitForText('[data-testid=dashboard]', 'Bienvenido', { timeout: 20_000 });
+  await app.waitForText('[data-testid=dashboard]', 'Bienvenido', { timeout: 45_000 });
 }
 
 /** Runs one statement on the app's database; fails the test when the host refuses it. */
