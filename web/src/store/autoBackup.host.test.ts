@@ -110,7 +110,7 @@ describe.skipIf(!harnessAvailable)('automatic backups (host harness)', () => {
     expect(await auto.runAutoBackup('close', noon(19))).toMatchObject({ status: 'failed', stage: 'check' });
     expect(filesIn(harness.home)).toEqual(before);
 
-    // Start and close both fail: the notification centre hears it once.
+    // The start run fails: the notification centre hears it once.
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(noon(20));
     const removes = () => harness.calls.filter((call) => call.command === 'plugin:fs|backup_remove').length;
@@ -118,9 +118,8 @@ describe.skipIf(!harnessAvailable)('automatic backups (host harness)', () => {
     const report = vi.fn();
     const stop = auto.scheduleAutoBackups(report, 0);
     await vi.waitFor(() => expect(report).toHaveBeenCalledTimes(1), { timeout: 5000 });
-    window.dispatchEvent(new Event('pagehide'));
-    // Each failed run takes its own damaged backup away again.
-    await vi.waitFor(() => expect(removes()).toBe(removedBefore + 2), { timeout: 5000 });
+    // The failed run takes its own damaged backup away again.
+    await vi.waitFor(() => expect(removes()).toBe(removedBefore + 1), { timeout: 5000 });
     stop();
     vi.useRealTimers();
     expect(report).toHaveBeenCalledTimes(1);

@@ -275,11 +275,11 @@ function notice(outcome: Extract<AutoBackupOutcome, { status: 'failed' }>): Auto
 export const START_DELAY_MS = 4000;
 
 /**
- * The page's automatic backups: one on start, after `delayMs` so the first
- * screen never waits for it, and one when the page goes away (the window
- * closing; the host waits a bounded while for commands in flight, and a run
- * cut short leaves no backup that counts). A failure is reported once.
- * Returns the function that stops them.
+ * The page's automatic backup on start, after `delayMs` so the first screen
+ * never waits for it. None is started when the page goes away: the page
+ * cannot tell a closing window from a reload, and commands sent while a page
+ * is being left are answered into a page that no longer exists. A failure is
+ * reported once. Returns the function that stops it.
  */
 export function scheduleAutoBackups(report: (notice: AutoBackupNotice) => void, delayMs = START_DELAY_MS): () => void {
   let reported = false;
@@ -289,18 +289,7 @@ export function scheduleAutoBackups(report: (notice: AutoBackupNotice) => void, 
     report(notice(outcome));
   };
   const timer = setTimeout(() => {
-    // The archive code loads now: a chunk fetched while the window closes comes too late.
-    void import('fflate');
     void runAutoBackup('start').then(reportFailure);
   }, delayMs);
-  // The window's close button asks the page first (beforeunload) and waits
-  // while its commands run; pagehide covers leaving without that question.
-  // A second call while the first runs is skipped.
-  const onLeave = () => void runAutoBackup('close').then(reportFailure);
-  const events = ['beforeunload', 'pagehide'] as const;
-  for (const event of events) window.addEventListener(event, onLeave);
-  return () => {
-    clearTimeout(timer);
-    for (const event of events) window.removeEventListener(event, onLeave);
-  };
+  return () => clearTimeout(timer);
 }
