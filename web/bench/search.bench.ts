@@ -12,6 +12,7 @@
 import { copyFileSync, existsSync, mkdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { afterAll, it, vi } from 'vitest';
+import { timingTable, time } from './timings';
 import { harnessAvailable, makeTempHome, startHarness, type HostHarness } from '../src/test/hostHarness';
 import type { Database } from '../src/store/db';
 
@@ -23,27 +24,7 @@ const VOCABULARY = 40_000;
 const CHAPTERS_PER_BATCH = 100;
 const CONNECTION = 'sqlite:quillmere.db';
 
-const rows: Array<Record<string, string | number>> = [];
-
-function record(name: string, samples: readonly number[]): void {
-  const sorted = [...samples].sort((a, b) => a - b);
-  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]!;
-  const ms = (value: number) => Number(value.toFixed(2));
-  rows.push({
-    measure: name,
-    runs: samples.length,
-    'median ms': ms(at(0.5)),
-    'p95 ms': ms(at(0.95)),
-    'min ms': ms(sorted[0]!),
-    'max ms': ms(sorted[sorted.length - 1]!),
-  });
-}
-
-async function time(run: () => Promise<unknown>): Promise<number> {
-  const start = performance.now();
-  await run();
-  return performance.now() - start;
-}
+const { rows, record } = timingTable();
 
 /** A small deterministic generator, so every run searches the same library. */
 function random(seed: number): () => number {

@@ -2,25 +2,12 @@
 // Run with `npm run bench` (needs build/quillmere-harness).
 import { rmSync } from 'node:fs';
 import { afterAll, it, vi } from 'vitest';
+import { timingTable, time } from './timings';
 import { harnessAvailable, makeTempHome, startHarness, type HostHarness } from '../src/test/hostHarness';
 
 type Store = typeof import('../src/store/db') & typeof import('../src/manuscript/goals/writingActivity');
 
-const rows: Array<Record<string, string | number>> = [];
-
-function record(name: string, samples: number[]): void {
-  const sorted = [...samples].sort((a, b) => a - b);
-  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  const ms = (value: number) => Number(value.toFixed(2));
-  rows.push({
-    measure: name,
-    runs: samples.length,
-    'median ms': ms(at(0.5)),
-    'p95 ms': ms(at(0.95)),
-    'min ms': ms(sorted[0]),
-    'max ms': ms(sorted[sorted.length - 1]),
-  });
-}
+const { rows, record } = timingTable();
 
 /** A freshly started application: new harness on `home`, store modules loaded anew. */
 async function startApp(home?: string): Promise<{ harness: HostHarness; store: Store }> {
@@ -32,10 +19,18 @@ async function startApp(home?: string): Promise<{ harness: HostHarness; store: S
   return { harness, store };
 }
 
-async function time(run: () => Promise<unknown>): Promise<number> {
-  const start = performance.now();
-  await run();
-  return performance.now() - start;
+/** 300 editor pauses' activity writes and goal checks, timed one by one. */
+async function pauses(store: Store): Promise<number[]> {
+  const samples: number[] = [];
+  for (let i = 0; i < 300; i++) {
+    samples.push(
+      await time(async () => {
+        await store.trackWritingActivity(40);
+        await store.checkGoalReached();
+      }),
+    );
+  }
+  return samples;
 }
 
 it.skipIf(!harnessAvailable)('first getDb on a fresh database', async () => {
@@ -64,15 +59,7 @@ it.skipIf(!harnessAvailable)('first getDb on an up-to-date database', async () =
 it.skipIf(!harnessAvailable)('writing activity per editor pause', async () => {
   const { harness, store } = await startApp();
   await store.getDb();
-  const samples: number[] = [];
-  for (let i = 0; i < 300; i++) {
-    samples.push(
-      await time(async () => {
-        await store.trackWritingActivity(40);
-        await store.checkGoalReached();
-      }),
-    );
-  }
+  const samples = await pauses(store);
   await harness.close();
   record('trackWritingActivity + checkGoalReached (database)', samples.slice(20));
 }, 120_000);
@@ -81,15 +68,7 @@ it('writing activity per editor pause, fallback store', async () => {
   vi.resetModules();
   const store: Store = { ...(await import('../src/store/db')), ...(await import('../src/manuscript/goals/writingActivity')) };
   localStorage.clear();
-  const samples: number[] = [];
-  for (let i = 0; i < 300; i++) {
-    samples.push(
-      await time(async () => {
-        await store.trackWritingActivity(40);
-        await store.checkGoalReached();
-      }),
-    );
-  }
+  const samples = await pauses(store);
   record('trackWritingActivity + checkGoalReached (fallback store)', samples.slice(20));
 });
 
