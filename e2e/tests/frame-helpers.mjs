@@ -156,14 +156,20 @@ export function copyHome(from, to) {
 
 /**
  * Closes the app and launches it again on a copy of its HOME, full window,
- * back at the dashboard: a restart. Returns the new launch.
+ * back at the dashboard: a restart. `prepareHome` readies the new launch's
+ * folders further once the copy is in. Returns the new launch.
  */
-export async function restartApp(app) {
+export async function restartApp(app, { prepareHome } = {}) {
   const kept = mkdtempSync(path.join(tmpdir(), 'qm-e2e-restart-'));
   try {
     copyHome(app.home, kept);
     await app.close();
-    const next = await launchApp({ prepareHome: (dirs) => copyHome(kept, dirs.home) });
+    const next = await launchApp({
+      prepareHome: (dirs) => {
+        copyHome(kept, dirs.home);
+        prepareHome?.(dirs);
+      },
+    });
     await useFullWindow(next);
     await waitForDashboard(next);
     return next;

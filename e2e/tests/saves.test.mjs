@@ -14,7 +14,7 @@ import { launchApp } from '../lib/app.mjs';
 import { acquireDisplay } from '../lib/display.mjs';
 import { appEnvironment, createHome, removeHome } from '../lib/home.mjs';
 import { descendantsOf, endProcesses, isAlive, startProcess, waitFor } from '../lib/processes.mjs';
-import { clickButton, copyHome, findCss, select, sql, useFullWindow, waitForDashboard } from './frame-helpers.mjs';
+import { clickButton, copyHome, findCss, restartApp, select, sql, useFullWindow, waitForDashboard } from './frame-helpers.mjs';
 
 const run = promisify(execFile);
 const E2E_DIR = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
@@ -216,13 +216,7 @@ describe('saving the chapter text', () => {
     // put the page's question to anyone (a person who typed gets it), so the
     // window goes: the text must be waiting when the chapter opens again.
     await run('/usr/bin/python3', [path.join(E2E_DIR, 'lib', 'close_window.py'), app.display.display, 'Quillmere', '10']);
-    const kept = mkdtempSync(path.join(tmpdir(), 'qm-e2e-kept-'));
-    copyHome(app.home, kept);
-    await app.close();
-    app = await launchApp({ prepareHome: (dirs) => copyHome(kept, dirs.home) });
-    rmSync(kept, { recursive: true, force: true });
-    await useFullWindow(app);
-    await waitForDashboard(app);
+    app = await restartApp(app);
     assert.deepEqual(await select(app, 'SELECT content FROM chapters'), [{ content: '' }]);
 
     await sql(app, 'DROP TRIGGER refuse_text');

@@ -3,13 +3,10 @@
 // one link stored, under the first book; after a restart it is drawn again
 // and deleting it through its dialog empties the table on the next save.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { launchApp } from '../lib/app.mjs';
-import { click, clickButton, clickElement, copyHome, findCss, select, sql, useFullWindow, waitForDashboard, waitForGone } from './frame-helpers.mjs';
+import { click, clickButton, clickElement, findCss, restartApp, select, sql, useFullWindow, waitForDashboard, waitForGone } from './frame-helpers.mjs';
 
 const GRAPH = '[data-testid=world-graph]';
 const PROMPT = '[data-testid=prompt-dialog]';
@@ -91,13 +88,7 @@ describe('the world connection graph', () => {
   });
 
   test('the link is back after a restart, and its bin deletes it on the next save', async () => {
-    const kept = mkdtempSync(path.join(tmpdir(), 'qm-e2e-world-graph-'));
-    copyHome(app.home, kept);
-    await app.close();
-    app = await launchApp({ prepareHome: (dirs) => copyHome(kept, dirs.home) });
-    rmSync(kept, { recursive: true, force: true });
-    await useFullWindow(app);
-    await waitForDashboard(app);
+    app = await restartApp(app);
 
     await openGraph();
     await app.waitForText(`${GRAPH} [data-testid=world-edge]`, 'Refugio secreto');

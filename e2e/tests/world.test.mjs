@@ -4,8 +4,7 @@
 // across a restart; then ticking and unticking a book of the saga, and a
 // refused write in the middle of that leaving every row as it was.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
@@ -15,9 +14,9 @@ import {
   click,
   clickButton,
   clickElement,
-  copyHome,
   findCss,
   navigate,
+  restartApp,
   select,
   sql,
   typeInto,
@@ -166,21 +165,10 @@ describe('world encyclopedia', () => {
     const before = await select(app, 'SELECT metadata FROM novels WHERE id = 1');
     const mapPath = JSON.parse(before[0].metadata).world_map;
     assert.ok(mapPath.startsWith(path.join(app.documents, 'Quillmere')), mapPath);
-    const kept = mkdtempSync(path.join(tmpdir(), 'qm-e2e-world-'));
-    copyHome(app.home, kept);
     oldHome = app.home;
-    await app.close();
     // Rows name pictures by absolute path; the new launch's HOME is another
     // folder, so the old one points at it, as the same user's home would be.
-    app = await launchApp({
-      prepareHome: (dirs) => {
-        copyHome(kept, dirs.home);
-        symlinkSync(dirs.home, oldHome);
-      },
-    });
-    rmSync(kept, { recursive: true, force: true });
-    await useFullWindow(app);
-    await waitForDashboard(app);
+    app = await restartApp(app, { prepareHome: (dirs) => symlinkSync(dirs.home, oldHome) });
 
     const locations = await select(app, 'SELECT id, name, parent_id, metadata FROM locations ORDER BY id');
     assert.deepEqual(

@@ -4,13 +4,10 @@
 // a deadly creature's card shows its skull and where it lives, and all of it
 // survives a restart.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { launchApp } from '../lib/app.mjs';
-import { click, clickButton, copyHome, findCss, navigate, select, sql, typeInto, useFullWindow, waitForDashboard, waitForGone } from './frame-helpers.mjs';
+import { click, clickButton, findCss, navigate, restartApp, select, sql, typeInto, useFullWindow, waitForDashboard, waitForGone } from './frame-helpers.mjs';
 
 const ITEM_SHEET = '[data-testid=item-sheet]';
 const FACTION_SHEET = '[data-testid=faction-sheet]';
@@ -148,13 +145,7 @@ describe('world encyclopedia: items, bestiary, magic and cultures', () => {
   });
 
   test('keeps everything across a restart', async () => {
-    const kept = mkdtempSync(path.join(tmpdir(), 'qm-e2e-world2-'));
-    copyHome(app.home, kept);
-    await app.close();
-    app = await launchApp({ prepareHome: (dirs) => copyHome(kept, dirs.home) });
-    rmSync(kept, { recursive: true, force: true });
-    await useFullWindow(app);
-    await waitForDashboard(app);
+    app = await restartApp(app);
 
     const [magic] = await select(app, "SELECT id FROM magic_systems WHERE name = 'Canto Rúnico'");
     const [culture] = await select(app, "SELECT id FROM cultures WHERE name = 'Pueblo del Río'");
