@@ -4,31 +4,11 @@ import { analyzeFaction } from '../../ai/analyses';
 import type { CustomAttribute } from '../../characters/types';
 import { saveFactionImage } from '../../images/images';
 import { useModals } from '../../ui/services/ModalProvider';
+import { useLoreSheet, type SheetPicture } from '../lore/useLoreSheet';
 import { AttributeList } from '../sheet/AttributeList';
 import { EntityPicker } from '../sheet/EntityPicker';
 import { EntitySheet, useEntityAnalysis, useEntryPrompt } from '../sheet/EntitySheet';
-import { ImagePicker } from '../sheet/ImagePicker';
-import { ProjectAssignment } from '../sheet/ProjectAssignment';
-import {
-
-  idList,
-
-  linkedNovelIds,
-  nameOf,
-  pathValue,
-  projectLine,
-  sameId,
-  text,
-  textList,
-  type EntityRow,
-  type Id,
-  type Metadata,
-  type NamedRow,
-  type NovelRow,
-  type StoredRow,
-  withCurrent,
-} from '../sheet/records';
-import { withPath } from '../locations/locations';
+import { idList, nameOf, pathValue, projectLine, sameId, text, textList, withCurrent, type EntityRow, type Id, type Metadata, type NamedRow, type NovelRow, type StoredRow } from '../sheet/records';
 import { setArsenalLink } from './arsenal';
 import {
   FACTION_TYPES,
@@ -72,26 +52,34 @@ export interface FactionSheetProps {
   loadData(): Promise<void>;
 }
 
-function openFaction(record: EntityRow): { meta: Metadata; linked: Id[] } {
-  let meta = factionMetaFrom({});
-  try {
-    meta = factionMetaFrom(record.metadata);
-  } catch (error) {
-    console.error('Error parsing faction metadata', error);
-  }
-  return { meta, linked: linkedNovelIds(record.secondary_novels) };
-}
+const emblem: SheetPicture = {
+  baseName: (id) => (id !== undefined ? `fac_${id}` : `temp_${Date.now()}`),
+  store: saveFactionImage,
+  fallbackFolder: 'global',
+  cropTitle: 'Emblema de Facción',
+  aspect: 1,
+  placeholder: 'Subir Emblema',
+  className: 'is-square',
+  testId: 'faction-emblem',
+};
 
 /** The faction sheet: seven tabs over a working copy, stored by "Registrar Cambios"; arsenal links are written at once. */
 export function FactionSheet(props: FactionSheetProps) {
-  const { record } = props;
   const { showToast } = useModals();
   const prompt = useEntryPrompt();
-  const [row, setRow] = useState<EntityRow>(() => ({ ...record }));
-  const [{ meta, linked }, setState] = useState(() => openFaction(record));
+  const sheet = useLoreSheet({
+    record: props.record,
+    allNovels: props.allNovels,
+    metaFrom: factionMetaFrom,
+    parseLog: 'Error parsing faction metadata',
+    nameless: 'La organización debe tener un nombre.',
+    picture: emblem,
+    // The motto is kept in its own column too, for the lists that show it.
+    beforeSave: (row, meta) => ({ row: { ...row, motto: text(pathValue(meta, 'lore.motto')) }, meta }),
+    onSave: props.onSave,
+  });
+  const { row, setRow, meta, get, set, choice: select, textArea } = sheet;
   const [arsenalSearch, setArsenalSearch] = useState('');
-  const get = (path: string): unknown => pathValue(meta, path);
-  const set = (path: string, value: unknown) => setState((state) => ({ ...state, meta: withPath(state.meta, path, value) }));
   const accent = text(get('colors.primary')) || '#ef4444';
   const analysis = useEntityAnalysis(() => analyzeFaction({ name: text(row.name), type: text(row.type), description: text(row.description), metadata: meta }), {
     title: 'Inteligencia Geopolítica',
@@ -100,21 +88,6 @@ export function FactionSheet(props: FactionSheetProps) {
     success: 'Análisis geopolítico completado.',
     failure: 'Error al analizar la facción.',
   });
-
-  const save = () => {
-    if (!text(row.name).trim()) {
-      showToast('La organización debe tener un nombre.', 'error');
-      return;
-    }
-    props.onSave({ ...row, motto: text(get('lore.motto')), metadata: JSON.stringify(meta), secondary_novels: JSON.stringify(linked) });
-  };
-
-  const storeEmblem = async (dataUrl: string) => {
-    const home = row.novel_id ?? 'global';
-    const name = row.id !== undefined ? `fac_${row.id}` : `temp_${Date.now()}`;
-    const path = await saveFactionImage(home, name, dataUrl);
-    setRow((current) => ({ ...current, image: path }));
-  };
 
   const arsenal = async (item: EntityRow, link: boolean) => {
     if (row.id === undefined) {
@@ -132,37 +105,12 @@ export function FactionSheet(props: FactionSheetProps) {
     await props.loadData();
   };
 
-  const select = (label: string, path: string, options: readonly string[]) => (
-    <label className="cs-field">
-      <span className="field-label">{label}</span>
-      <select className="field" value={text(get(path))} onChange={(event) => set(path, event.target.value)}>
-        {withCurrent(options, text(get(path))).map((option) => (
-          <option key={option}>{option}</option>
-        ))}
-      </select>
-    </label>
-  );
-  const textArea = (label: string, path: string, placeholder: string, rows = 4) => (
-    <label className="cs-field">
-      <span className="field-label">{label}</span>
-      <textarea className="field cs-textarea" rows={rows} placeholder={placeholder} value={text(get(path))} onChange={(event) => set(path, event.target.value)} />
-    </label>
-  );
-
   const parentType = text(row.parent_type);
   const parentOptions = parentType === 'faction' ? props.factions.filter((faction) => !sameId(faction.id, row.id)) : parentType === 'location' ? props.locations : [];
   const overview = (
     <div className="cs-stack">
       <div className="wb-two-columns">
-        <ImagePicker
-          image={text(row.image)}
-          placeholder="Subir Emblema"
-          cropTitle="Emblema de Facción"
-          aspect={1}
-          className="is-square"
-          testId="faction-emblem"
-          onCropped={storeEmblem}
-        />
+        {sheet.image}
         <section className="cs-panel glass">
           <h3 className="cs-panel-title">
             <Shield size={16} aria-hidden /> Estado Geopolítico
@@ -210,16 +158,7 @@ export function FactionSheet(props: FactionSheetProps) {
           </label>
         </div>
       </section>
-      <ProjectAssignment
-        text="Vincula esta organización a múltiples libros. Aparecerá en los registros de cada proyecto seleccionado."
-        allNovels={props.allNovels}
-        home={row.novel_id ?? null}
-        linked={linked}
-        onChange={(links) => {
-          setRow((current) => ({ ...current, novel_id: links.novel_id }));
-          setState((state) => ({ ...state, linked: links.secondary_novels }));
-        }}
-      />
+      {sheet.projects('Vincula esta organización a múltiples libros. Aparecerá en los registros de cada proyecto seleccionado.')}
     </div>
   );
 
@@ -458,12 +397,7 @@ export function FactionSheet(props: FactionSheetProps) {
       onChange={(list) => set('customAttributes', list)}
     />
   );
-  const notes = (
-    <section className="cs-panel glass">
-      <h3 className="cs-panel-title"> Notas de Campo</h3>
-      <textarea className="field cs-textarea" rows={12} aria-label="Notas de Campo" placeholder="Detalles sobre uniformes, ritos de iniciación, anécdotas..." value={text(meta.notes)} onChange={(event) => set('notes', event.target.value)} />
-    </section>
-  );
+  const notes = sheet.notes(' Notas de Campo', 'Detalles sobre uniformes, ritos de iniciación, anécdotas...');
 
   const bodies: Record<string, React.ReactNode> = { overview, structure, lore, arsenal: arsenalTab, relations, attributes, notes };
   const shown = FACTION_TABS.some((entry) => entry.id === props.tab) ? props.tab : 'overview';
@@ -501,7 +435,7 @@ export function FactionSheet(props: FactionSheetProps) {
       }
       analysis={analysis}
       saveLabel="Registrar Cambios"
-      onSave={save}
+      onSave={sheet.save}
     >
       {bodies[shown]}
     </EntitySheet>

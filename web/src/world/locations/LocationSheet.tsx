@@ -1,17 +1,13 @@
 import { Globe2, MapPin, Plus, Shield, Trash2, User } from 'lucide-react';
-import { useState } from 'react';
 import { analyzeLocation } from '../../ai/analyses';
 import type { CustomAttribute } from '../../characters/types';
 import { LocalImage } from '../../images/useLocalImage';
-import { useModals } from '../../ui/services/ModalProvider';
+import { useLoreSheet } from '../lore/useLoreSheet';
 import { AttributeList } from '../sheet/AttributeList';
 import { EntitySheet, useEntityAnalysis, useEntryPrompt } from '../sheet/EntitySheet';
 import { ImagePicker } from '../sheet/ImagePicker';
-import { ProjectAssignment } from '../sheet/ProjectAssignment';
 import {
   findById,
-  linkedNovelIds,
-  pathValue,
   projectLine,
   text,
   textList,
@@ -39,7 +35,6 @@ import {
   radarDescription,
   radarOf,
   residentsOf,
-  withPath,
   worldDensity,
   type TagFieldOptions,
 } from './locations';
@@ -71,26 +66,21 @@ export interface LocationSheetProps {
   onRecordEvent(location: Id): void;
 }
 
-function openLocation(record: EntityRow): { meta: Metadata; linked: Id[] } {
-  let meta = locationMetaFrom({});
-  try {
-    meta = locationMetaFrom(record.metadata);
-  } catch (error) {
-    console.error('Error parsing location metadata', error);
-  }
-  return { meta, linked: linkedNovelIds(record.secondary_novels) };
-}
-
 const idOrNull = (value: string): number | null => (value === '' ? null : Number(value));
 
 /** The location sheet: six tabs over a working copy, stored by "Sincronizar Atlas". */
 export function LocationSheet(props: LocationSheetProps) {
-  const { record } = props;
-  const [row, setRow] = useState<EntityRow>(() => ({ ...record }));
-  const [{ meta, linked }, setState] = useState(() => openLocation(record));
+  // The picture is kept in the row as the cropped image itself.
+  const sheet = useLoreSheet({
+    record: props.record,
+    allNovels: props.allNovels,
+    metaFrom: locationMetaFrom,
+    parseLog: 'Error parsing location metadata',
+    nameless: 'La ubicación debe tener un nombre.',
+    onSave: props.onSave,
+  });
+  const { row, setRow, meta, linked, get, set, textArea } = sheet;
   const prompt = useEntryPrompt();
-  const get = (path: string): unknown => pathValue(meta, path);
-  const set = (path: string, value: unknown) => setState((state) => ({ ...state, meta: withPath(state.meta, path, value) }));
   const accent = accentColour(meta, props.factions);
   const analysis = useEntityAnalysis(
     () => analyzeLocation({ name: text(row.name), type: text(row.type), description: text(row.description), metadata: { ...meta, secondary_novels: linked } }),
@@ -102,24 +92,9 @@ export function LocationSheet(props: LocationSheetProps) {
       failure: 'Error al analizar el lugar.',
     },
   );
-  const { showToast } = useModals();
-
-  const save = () => {
-    if (!text(row.name).trim()) {
-      showToast('La ubicación debe tener un nombre.', 'error');
-      return;
-    }
-    props.onSave({ ...row, metadata: JSON.stringify(meta), secondary_novels: JSON.stringify(linked) });
-  };
 
   const tagField = (field: TagFieldOptions) => (
     <TagField key={field.path} label={field.label} value={get(field.path)} onChange={(value) => set(field.path, value)} placeholder={field.placeholder} suggestions={field.suggestions} />
-  );
-  const textArea = (label: string, path: string, placeholder: string, rows = 4) => (
-    <label className="cs-field">
-      <span className="field-label">{label}</span>
-      <textarea className="field cs-textarea" rows={rows} placeholder={placeholder} value={text(get(path))} onChange={(event) => set(path, event.target.value)} />
-    </label>
   );
   const textList_ = (path: string) => textList(get(path));
   const sovereign = findById(props.factions, get('society.faction_id'));
@@ -197,17 +172,10 @@ export function LocationSheet(props: LocationSheetProps) {
         <h3 className="cs-panel-title">Resumen General</h3>
         <textarea className="field cs-textarea" rows={5} aria-label="Resumen General" placeholder="Describe el ambiente, el olor del aire, la sensación de estar aquí..." value={text(row.description)} onChange={(event) => setRow({ ...row, description: event.target.value })} />
       </section>
-      <ProjectAssignment
-        title="Participación en Saga"
-        text="Vincula esta ubicación a múltiples libros para mantener la coherencia geográfica. Los cambios se reflejarán en todos los proyectos seleccionados."
-        allNovels={props.allNovels}
-        home={row.novel_id ?? null}
-        linked={linked}
-        onChange={(links) => {
-          setRow((current) => ({ ...current, novel_id: links.novel_id }));
-          setState((state) => ({ ...state, linked: links.secondary_novels }));
-        }}
-      />
+      {sheet.projects(
+        'Vincula esta ubicación a múltiples libros para mantener la coherencia geográfica. Los cambios se reflejarán en todos los proyectos seleccionados.',
+        'Participación en Saga',
+      )}
       <section className="cs-panel glass">
         <h3 className="cs-panel-title">Coordenadas del Sector</h3>
         <input className="field" aria-label="Coordenadas del Sector" placeholder="Ej: Sector 7, Sector X..." value={text(get('technical.coordinates'))} onChange={(event) => set('technical.coordinates', event.target.value)} />
@@ -294,7 +262,10 @@ export function LocationSheet(props: LocationSheetProps) {
       <WorldMap
         stored={props.worldMap}
         pin={pin}
-        onPin={(point) => setState((state) => ({ ...state, meta: withPath(withPath(state.meta, 'geography.map_x', point.x), 'geography.map_y', point.y) }))}
+        onPin={(point) => {
+          set('geography.map_x', point.x);
+          set('geography.map_y', point.y);
+        }}
         onUpload={(dataUrl) => props.onUploadMap(dataUrl, row.novel_id ?? null)}
       />
     </div>
@@ -509,12 +480,7 @@ export function LocationSheet(props: LocationSheetProps) {
     />
   );
 
-  const notes = (
-    <section className="cs-panel glass">
-      <h3 className="cs-panel-title">Notas Internas</h3>
-      <textarea className="field cs-textarea" rows={12} aria-label="Notas Internas" placeholder="Apuntes rápidos, ideas para escenas en este lugar, secretos de trama..." value={text(meta.notes)} onChange={(event) => set('notes', event.target.value)} />
-    </section>
-  );
+  const notes = sheet.notes('Notas Internas', 'Apuntes rápidos, ideas para escenas en este lugar, secretos de trama...');
 
   const bodies: Record<string, React.ReactNode> = { overview, geography, society, history, attributes, notes };
   const shown = LOCATION_TABS.some((entry) => entry.id === props.tab) ? props.tab : 'overview';
@@ -542,7 +508,7 @@ export function LocationSheet(props: LocationSheetProps) {
       }
       analysis={analysis}
       saveLabel="Sincronizar Atlas"
-      onSave={save}
+      onSave={sheet.save}
     >
       {bodies[shown]}
     </EntitySheet>

@@ -2,7 +2,7 @@ import { useState, type ReactNode } from 'react';
 import { useModals } from '../../ui/services/ModalProvider';
 import { ImagePicker } from '../sheet/ImagePicker';
 import { ProjectAssignment } from '../sheet/ProjectAssignment';
-import { findById, idList, linkedNovelIds, pathValue, sameId, text, type EntityRow, type Id, type Metadata, type NamedRow, type NovelRow } from '../sheet/records';
+import { findById, idList, linkedNovelIds, pathValue, sameId, text, withCurrent, type EntityRow, type Id, type Metadata, type NamedRow, type NovelRow } from '../sheet/records';
 import { withPath } from '../locations/locations';
 
 export interface SheetPicture {
@@ -25,7 +25,8 @@ interface LoreSheetOptions {
   metaFrom(value: unknown): Metadata;
   parseLog: string;
   nameless: string;
-  picture: SheetPicture;
+  /** The stored picture; a sheet that lays out its own image leaves it out. */
+  picture?: SheetPicture;
   /** The row and metadata as stored, when the sheet derives values on save. */
   beforeSave?(row: EntityRow, meta: Metadata): { row: EntityRow; meta: Metadata };
   onSave(row: EntityRow): void;
@@ -60,6 +61,17 @@ export function useLoreSheet(sheet: LoreSheetOptions) {
     sheet.onSave({ ...stored.row, metadata: JSON.stringify(stored.meta), secondary_novels: JSON.stringify(linked) });
   };
 
+  /** A select of `options` on a metadata path, keeping a stored value that is not among them. */
+  const choice = (label: string, path: string, options: readonly string[]) => (
+    <label className="cs-field">
+      <span className="field-label">{label}</span>
+      <select className="field" value={text(get(path))} onChange={(event) => set(path, event.target.value)}>
+        {withCurrent(options, text(get(path))).map((option) => (
+          <option key={option}>{option}</option>
+        ))}
+      </select>
+    </label>
+  );
   const field = (label: string, path: string, placeholder = '') => (
     <label className="cs-field">
       <span className="field-label">{label}</span>
@@ -99,14 +111,16 @@ export function useLoreSheet(sheet: LoreSheetOptions) {
 
   const { picture } = sheet;
   const storeImage = async (dataUrl: string) => {
+    if (!picture) return;
     const path = await picture.store(row.novel_id ?? picture.fallbackFolder, picture.baseName(row.id), dataUrl);
     setRow((current) => ({ ...current, image: path }));
   };
-  const image = (
+  const image = picture ? (
     <ImagePicker image={text(row.image)} placeholder={picture.placeholder} cropTitle={picture.cropTitle} aspect={picture.aspect} className={picture.className} testId={picture.testId} onCropped={storeImage} />
-  );
-  const projects = (assignmentText: string) => (
+  ) : null;
+  const projects = (assignmentText: string, title?: string) => (
     <ProjectAssignment
+      title={title}
       text={assignmentText}
       allNovels={sheet.allNovels}
       home={row.novel_id ?? null}
@@ -130,5 +144,5 @@ export function useLoreSheet(sheet: LoreSheetOptions) {
     return `${prefix}${novel ? novel.title.toUpperCase() : fallback}`;
   };
 
-  return { row, setRow, meta, linked, get, set, save, field, textArea, description, checklist, image, projects, notes, project };
+  return { row, setRow, meta, linked, get, set, save, choice, field, textArea, description, checklist, image, projects, notes, project };
 }
