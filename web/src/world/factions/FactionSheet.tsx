@@ -8,7 +8,8 @@ import { useLoreSheet, type SheetPicture } from '../lore/useLoreSheet';
 import { AttributeList } from '../sheet/AttributeList';
 import { EntityPicker } from '../sheet/EntityPicker';
 import { EntitySheet, useEntityAnalysis, useEntryPrompt } from '../sheet/EntitySheet';
-import { idList, nameOf, pathValue, projectLine, sameId, text, textList, withCurrent, type EntityRow, type Id, type Metadata, type NamedRow, type NovelRow, type StoredRow } from '../sheet/records';
+import { EntryList, entriesOf } from '../sheet/EntryList';
+import { idList, nameOf, pathValue, projectLine, sameId, text, textList, withCurrent, type EntityRow, type Id, type NamedRow, type NovelRow, type StoredRow } from '../sheet/records';
 import { setArsenalLink } from './arsenal';
 import {
   FACTION_TYPES,
@@ -261,8 +262,7 @@ export function FactionSheet(props: FactionSheetProps) {
     </div>
   );
 
-  const milestones = Array.isArray(get('lore.milestones')) ? (get('lore.milestones') as Metadata[]) : [];
-  const editMilestone = (index: number, change: Metadata) => set('lore.milestones', milestones.map((entry, at) => (at === index ? { ...entry, ...change } : entry)));
+  const milestones = entriesOf(get('lore.milestones'));
   const lore = (
     <section className="cs-panel glass">
       <h3 className="cs-panel-title"> Ideología & Legado</h3>
@@ -271,20 +271,21 @@ export function FactionSheet(props: FactionSheetProps) {
         {textArea('Secretos & Agenda Oculta', 'lore.secrets', 'Lo que ocultan al mundo...')}
       </div>
       <h4 className="field-label"> Hitos Históricos</h4>
-      <button type="button" className="link-button small" onClick={() => prompt('Nuevo Hito Histórico', '¿Qué ocurrió en la historia de esta facción?', 'Nombre del suceso...', (value) => set('lore.milestones', [...milestones, { name: value, year: '---' }]))}>
-        [+] Añadir Suceso
-      </button>
-      <ul className="wb-list">
-        {milestones.map((entry, index) => (
-          <li key={index} className="wb-list-row">
-            <input className="field wb-year" aria-label="Año" placeholder="AÑO" value={text(entry.year)} onChange={(event) => editMilestone(index, { year: event.target.value })} />
-            <input className="field" aria-label="Suceso" placeholder="Descripción del evento..." value={text(entry.name)} onChange={(event) => editMilestone(index, { name: event.target.value })} />
-            <button type="button" className="icon-button" aria-label={`Quitar ${text(entry.name)}`} onClick={() => set('lore.milestones', milestones.filter((_, at) => at !== index))}>
-              <Trash2 size={14} />
-            </button>
-          </li>
-        ))}
-      </ul>
+      <EntryList
+        entries={milestones}
+        onChange={(next) => set('lore.milestones', next)}
+        addLabel="[+] Añadir Suceso"
+        onAdd={() => prompt('Nuevo Hito Histórico', '¿Qué ocurrió en la historia de esta facción?', 'Nombre del suceso...', (value) => set('lore.milestones', [...milestones, { name: value, year: '---' }]))}
+        keyOf={(_, index) => index}
+      >
+        {({ entry, edit, bin }) => (
+          <>
+            <input className="field wb-year" aria-label="Año" placeholder="AÑO" value={text(entry.year)} onChange={(event) => edit({ year: event.target.value })} />
+            <input className="field" aria-label="Suceso" placeholder="Descripción del evento..." value={text(entry.name)} onChange={(event) => edit({ name: event.target.value })} />
+            {bin}
+          </>
+        )}
+      </EntryList>
     </section>
   );
 

@@ -8,6 +8,7 @@ import { useModals } from '../../ui/services/ModalProvider';
 import { useLoreSheet, type SheetPicture } from '../lore/useLoreSheet';
 import { AttributeList } from '../sheet/AttributeList';
 import { EntitySheet, useEntityAnalysis } from '../sheet/EntitySheet';
+import { EntryList, entriesOf } from '../sheet/EntryList';
 import { idList, sameId, text, withCurrent, type EntityRow, type Metadata, type NovelRow, type StoredRow } from '../sheet/records';
 import './items.css';
 import { ITEM_TYPES, RARITIES, RUNE_SYMBOLS, glowShadow, itemMetaFrom, linkedSubtitle, makesCycle, rarityStyle } from './items';
@@ -72,7 +73,6 @@ const picture: SheetPicture = {
 };
 
 type Entry = Metadata & { id: number };
-const entries = (value: unknown): Entry[] => (Array.isArray(value) ? (value as Entry[]) : []);
 
 /** The item sheet: nine tabs over a working copy, stored by "Guardar en Archivo". */
 export function ItemSheet(props: ItemSheetProps) {
@@ -103,9 +103,10 @@ export function ItemSheet(props: ItemSheetProps) {
 
   /** A list of entries edited in place by index; `fresh` makes a new one. */
   const list = (key: string) => {
-    const current = entries(meta[key]);
+    const current = entriesOf<Entry>(meta[key]);
     return {
       current,
+      put: (next: Entry[]) => set(key, next),
       add: (fresh: Metadata) => set(key, [...current, { id: Date.now(), ...fresh }]),
       edit: (index: number, change: Metadata) => set(key, current.map((entry, at) => (at === index ? { ...entry, ...change } : entry))),
       remove: (index: number) => set(key, current.filter((_, at) => at !== index)),
@@ -198,20 +199,15 @@ export function ItemSheet(props: ItemSheetProps) {
       </section>
       <section className="cs-panel glass" data-testid="abilities">
         <h3 className="cs-panel-title"> Habilidades</h3>
-        <button type="button" className="link-button small" onClick={() => abilities.add({ name: 'Nueva Habilidad', effect: '' })}>
-          + Añadir
-        </button>
-        <ul className="wb-list">
-          {abilities.current.map((entry, index) => (
-            <li key={entry.id} className="wb-list-row">
-              <input className="field" aria-label="Nombre del efecto" placeholder="Nombre del efecto" value={text(entry.name)} onChange={(event) => abilities.edit(index, { name: event.target.value })} />
-              <input className="field" aria-label="Efecto" placeholder="Descripción del efecto o poder..." value={text(entry.effect)} onChange={(event) => abilities.edit(index, { effect: event.target.value })} />
-              <button type="button" className="icon-button" aria-label={`Quitar ${text(entry.name)}`} onClick={() => abilities.remove(index)}>
-                <Trash2 size={14} />
-              </button>
-            </li>
-          ))}
-        </ul>
+        <EntryList entries={abilities.current} onChange={abilities.put} addLabel="+ Añadir" onAdd={() => abilities.add({ name: 'Nueva Habilidad', effect: '' })} keyOf={(entry) => entry.id}>
+          {({ entry, edit, bin }) => (
+            <>
+              <input className="field" aria-label="Nombre del efecto" placeholder="Nombre del efecto" value={text(entry.name)} onChange={(event) => edit({ name: event.target.value })} />
+              <input className="field" aria-label="Efecto" placeholder="Descripción del efecto o poder..." value={text(entry.effect)} onChange={(event) => edit({ effect: event.target.value })} />
+              {bin}
+            </>
+          )}
+        </EntryList>
       </section>
     </div>
   );
@@ -220,24 +216,25 @@ export function ItemSheet(props: ItemSheetProps) {
   const variationsTab = (
     <section className="cs-panel glass" data-testid="variations">
       <h3 className="cs-panel-title"> Variaciones del Modelo</h3>
-      <button type="button" className="link-button small" onClick={() => variations.add({ name: 'Variante A', description: '' })}>
-        + Añadir Variante
-      </button>
-      {variations.current.length === 0 ? <p className="muted small">Define variantes (Ej: Mark I, Mark II, Prototipo...)</p> : null}
-      <ul className="wb-list">
-        {variations.current.map((entry, index) => (
-          <li key={entry.id} className="wb-list-row">
+      <EntryList
+        entries={variations.current}
+        onChange={variations.put}
+        addLabel="+ Añadir Variante"
+        onAdd={() => variations.add({ name: 'Variante A', description: '' })}
+        empty="Define variantes (Ej: Mark I, Mark II, Prototipo...)"
+        keyOf={(entry) => entry.id}
+      >
+        {({ entry, edit, bin }) => (
+          <>
             <span className="wb-variant-image" aria-hidden>
               <Box size={20} />
             </span>
-            <input className="field" aria-label="Nombre de la Variante" placeholder="Nombre de la Variante" value={text(entry.name)} onChange={(event) => variations.edit(index, { name: event.target.value })} />
-            <input className="field" aria-label="Diferencias" placeholder="Diferencias técnicas, estéticas..." value={text(entry.description)} onChange={(event) => variations.edit(index, { description: event.target.value })} />
-            <button type="button" className="icon-button" aria-label={`Quitar ${text(entry.name)}`} onClick={() => variations.remove(index)}>
-              <Trash2 size={14} />
-            </button>
-          </li>
-        ))}
-      </ul>
+            <input className="field" aria-label="Nombre de la Variante" placeholder="Nombre de la Variante" value={text(entry.name)} onChange={(event) => edit({ name: event.target.value })} />
+            <input className="field" aria-label="Diferencias" placeholder="Diferencias técnicas, estéticas..." value={text(entry.description)} onChange={(event) => edit({ description: event.target.value })} />
+            {bin}
+          </>
+        )}
+      </EntryList>
     </section>
   );
 

@@ -1,10 +1,11 @@
-import { Globe2, MapPin, Plus, Shield, Trash2, User } from 'lucide-react';
+import { Globe2, MapPin, Plus, Shield, User } from 'lucide-react';
 import { analyzeLocation } from '../../ai/analyses';
 import type { CustomAttribute } from '../../characters/types';
 import { LocalImage } from '../../images/useLocalImage';
 import { useLoreSheet } from '../lore/useLoreSheet';
 import { AttributeList } from '../sheet/AttributeList';
 import { EntitySheet, useEntityAnalysis, useEntryPrompt } from '../sheet/EntitySheet';
+import { EntryList, entriesOf } from '../sheet/EntryList';
 import { ImagePicker } from '../sheet/ImagePicker';
 import {
   findById,
@@ -13,7 +14,6 @@ import {
   textList,
   type EntityRow,
   type Id,
-  type Metadata,
   type NamedRow,
   type NovelRow,
   withCurrent,
@@ -359,66 +359,60 @@ export function LocationSheet(props: LocationSheetProps) {
     </div>
   );
 
-  const milestones = Array.isArray(get('lore.milestones')) ? (get('lore.milestones') as Metadata[]) : [];
-  const pois = Array.isArray(get('lore.pois')) ? (get('lore.pois') as Metadata[]) : [];
-  const editEntry = (path: string, list: Metadata[], id: unknown, change: Metadata) =>
-    set(path, list.map((entry) => (entry.id === id ? { ...entry, ...change } : entry)));
+  const milestones = entriesOf(get('lore.milestones'));
+  const pois = entriesOf(get('lore.pois'));
   const recorded = eventsAt(props.events, row.id);
   const history = (
     <div className="cs-stack">
       <div className="wb-two-columns">
         <section className="cs-panel glass">
           <h3 className="cs-panel-title">Hitos Históricos</h3>
-          <button
-            type="button"
-            className="link-button small"
-            onClick={() =>
+          <EntryList
+            entries={milestones}
+            onChange={(next) => set('lore.milestones', next)}
+            addLabel="[+] Añadir"
+            onAdd={() =>
               prompt('Nuevo Hito', '¿Qué evento marcó la historia de este lugar?', 'Ej: La gran inundación, Fundación...', (value) =>
                 set('lore.milestones', [...milestones, { id: Date.now(), event: value, date: 'Desconocido' }]),
               )
             }
+            empty="Sin hitos registrados"
+            keyOf={(entry) => String(entry.id)}
+            nameOf={(entry) => text(entry.event)}
           >
-            [+] Añadir
-          </button>
-          {milestones.length === 0 ? <p className="muted small">Sin hitos registrados</p> : null}
-          <ul className="wb-list">
-            {milestones.map((entry) => (
-              <li key={String(entry.id)} className="wb-list-row">
+            {({ entry, edit, bin }) => (
+              <>
                 <span className="wb-grow">{text(entry.event)}</span>
-                <input className="field" aria-label="Época" placeholder="Época / Año..." value={text(entry.date)} onChange={(event) => editEntry('lore.milestones', milestones, entry.id, { date: event.target.value })} />
-                <button type="button" className="icon-button" aria-label={`Quitar ${text(entry.event)}`} onClick={() => set('lore.milestones', milestones.filter((other) => other.id !== entry.id))}>
-                  <Trash2 size={14} />
-                </button>
-              </li>
-            ))}
-          </ul>
+                <input className="field" aria-label="Época" placeholder="Época / Año..." value={text(entry.date)} onChange={(event) => edit({ date: event.target.value })} />
+                {bin}
+              </>
+            )}
+          </EntryList>
         </section>
         <section className="cs-panel glass">
           <h3 className="cs-panel-title">Puntos de Interés</h3>
-          <button
-            type="button"
-            className="link-button small"
-            onClick={() =>
+          <EntryList
+            entries={pois}
+            onChange={(next) => set('lore.pois', next)}
+            addLabel="[+] Añadir"
+            onAdd={() =>
               prompt('Nueva Sub-ubicación', 'Añade un edificio, bar, laboratorio o punto clave dentro de este lugar.', 'Nombre del POI...', (value) =>
                 set('lore.pois', [...pois, { id: Date.now(), name: value, description: '' }]),
               )
             }
+            keyOf={(entry) => String(entry.id)}
+            rowClass="cs-stack"
           >
-            [+] Añadir
-          </button>
-          <ul className="wb-list">
-            {pois.map((entry) => (
-              <li key={String(entry.id)} className="cs-stack">
+            {({ entry, edit, bin }) => (
+              <>
                 <div className="wb-list-row">
-                  <input className="field" aria-label="Nombre del punto" value={text(entry.name)} onChange={(event) => editEntry('lore.pois', pois, entry.id, { name: event.target.value })} />
-                  <button type="button" className="icon-button" aria-label={`Quitar ${text(entry.name)}`} onClick={() => set('lore.pois', pois.filter((other) => other.id !== entry.id))}>
-                    <Trash2 size={14} />
-                  </button>
+                  <input className="field" aria-label="Nombre del punto" value={text(entry.name)} onChange={(event) => edit({ name: event.target.value })} />
+                  {bin}
                 </div>
-                <input className="field" aria-label="Descripción del punto" placeholder="Breve descripción..." value={text(entry.description)} onChange={(event) => editEntry('lore.pois', pois, entry.id, { description: event.target.value })} />
-              </li>
-            ))}
-          </ul>
+                <input className="field" aria-label="Descripción del punto" placeholder="Breve descripción..." value={text(entry.description)} onChange={(event) => edit({ description: event.target.value })} />
+              </>
+            )}
+          </EntryList>
         </section>
       </div>
       <section className="cs-panel glass">

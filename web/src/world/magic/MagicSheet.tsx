@@ -1,7 +1,8 @@
-import { Plus, Sparkles, Trash2 } from 'lucide-react';
+import { Plus, Sparkles } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { analyzeMagicSystem } from '../../ai/analyses';
 import { EntitySheet, useEntityAnalysis } from '../sheet/EntitySheet';
+import { EntryList, entriesOf } from '../sheet/EntryList';
 import { text, withCurrent, type EntityRow, type Metadata, type NovelRow, type StoredRow } from '../sheet/records';
 import { FREQUENCIES, MAGIC_TYPES, addTier, magicMetaFrom, type Tier } from './magic';
 import { widePicture } from './magic';
@@ -71,8 +72,7 @@ export function MagicSheet(props: MagicSheetProps) {
     </div>
   );
 
-  const tiers = (Array.isArray(meta.power_tiers) ? meta.power_tiers : []) as Tier[];
-  const editTier = (index: number, change: Partial<Tier>) => set('power_tiers', tiers.map((tier, at) => (at === index ? { ...tier, ...change } : tier)));
+  const tiers = entriesOf<Tier & Metadata>(meta.power_tiers);
   const rules = (
     <div className="cs-stack">
       <section className="cs-panel glass">
@@ -83,48 +83,55 @@ export function MagicSheet(props: MagicSheetProps) {
       </section>
       <section className="cs-panel glass" data-testid="tiers">
         <h3 className="cs-panel-title"> Escalafones de Poder</h3>
-        <button type="button" className="link-button small" onClick={() => set('power_tiers', addTier(tiers))}>
-          + Añadir Escalafón
-        </button>
-        {tiers.length === 0 ? <p className="muted small">No se han definido escalafones de poder.</p> : null}
-        <ul className="wb-list">
-          {tiers.map((tier, index) => (
-            <li key={`${index}-${tier.level}`} className="cs-panel glass" data-testid="tier">
+        <EntryList
+          entries={tiers}
+          onChange={(next) => set('power_tiers', next)}
+          addLabel="+ Añadir Escalafón"
+          onAdd={() => set('power_tiers', addTier(tiers))}
+          empty="No se han definido escalafones de poder."
+          keyOf={(tier, index) => `${index}-${tier.level}`}
+          rowClass="cs-panel glass"
+          rowTestId="tier"
+        >
+          {({ entry: tier, edit, bin }) => (
+            <>
               <div className="wb-list-row">
                 <span className="badge">LVL {tier.level}</span>
-                <input className="field" aria-label="Nombre del escalafón" value={text(tier.name)} onChange={(event) => editTier(index, { name: event.target.value })} />
-                <button type="button" className="icon-button" aria-label={`Quitar ${text(tier.name)}`} onClick={() => set('power_tiers', tiers.filter((_, at) => at !== index))}>
-                  <Trash2 size={14} />
-                </button>
+                <input className="field" aria-label="Nombre del escalafón" value={text(tier.name)} onChange={(event) => edit({ name: event.target.value })} />
+                {bin}
               </div>
-              <textarea className="field cs-textarea" rows={2} aria-label="Facultades" placeholder="¿Qué facultades desbloquea este nivel de maestría?" value={text(tier.abilities)} onChange={(event) => editTier(index, { abilities: event.target.value })} />
-            </li>
-          ))}
-        </ul>
+              <textarea className="field cs-textarea" rows={2} aria-label="Facultades" placeholder="¿Qué facultades desbloquea este nivel de maestría?" value={text(tier.abilities)} onChange={(event) => edit({ abilities: event.target.value })} />
+            </>
+          )}
+        </EntryList>
       </section>
     </div>
   );
 
-  const spells = (Array.isArray(meta.spells) ? meta.spells : []) as Spell[];
-  const editSpell = (index: number, change: Metadata) => set('spells', spells.map((spell, at) => (at === index ? { ...spell, ...change } : spell)));
+  const spells = entriesOf<Spell>(meta.spells);
   const spellsTab = (
     <section className="cs-panel glass" data-testid="spells">
       <h3 className="cs-panel-title"> Manifestaciones y Hechizos</h3>
-      <button type="button" className="link-button small" onClick={() => set('spells', [...spells, { id: Date.now(), name: 'Nuevo Hechizo', effect: '' }])}>
-        <Plus size={14} aria-hidden /> Añadir
-      </button>
-      <ul className="wb-list">
-        {spells.map((spell, index) => (
-          <li key={spell.id} className="wb-list-row">
+      <EntryList
+        entries={spells}
+        onChange={(next) => set('spells', next)}
+        addLabel={
+          <>
+            <Plus size={14} aria-hidden /> Añadir
+          </>
+        }
+        onAdd={() => set('spells', [...spells, { id: Date.now(), name: 'Nuevo Hechizo', effect: '' }])}
+        keyOf={(spell) => spell.id}
+      >
+        {({ entry: spell, edit, bin }) => (
+          <>
             <Sparkles size={16} aria-hidden />
-            <input className="field" aria-label="Nombre del hechizo" value={text(spell.name)} onChange={(event) => editSpell(index, { name: event.target.value })} />
-            <input className="field" aria-label="Efecto" placeholder="Efecto, requisitos o visual..." value={text(spell.effect)} onChange={(event) => editSpell(index, { effect: event.target.value })} />
-            <button type="button" className="icon-button" aria-label={`Quitar ${text(spell.name)}`} onClick={() => set('spells', spells.filter((_, at) => at !== index))}>
-              <Trash2 size={14} />
-            </button>
-          </li>
-        ))}
-      </ul>
+            <input className="field" aria-label="Nombre del hechizo" value={text(spell.name)} onChange={(event) => edit({ name: event.target.value })} />
+            <input className="field" aria-label="Efecto" placeholder="Efecto, requisitos o visual..." value={text(spell.effect)} onChange={(event) => edit({ effect: event.target.value })} />
+            {bin}
+          </>
+        )}
+      </EntryList>
     </section>
   );
 
