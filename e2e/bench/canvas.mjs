@@ -22,12 +22,16 @@
 // the same load on the machine. WebKit's page clock counts whole
 // milliseconds; medians over many steps are what to read.
 //
+// After each canvas the web processes' resident and peak memory are shown
+// (the peak counts from the launch, so it covers every canvas run before).
+//
 // Env: QM_APP (app binary), QM_BENCH_ROUNDS (openings per canvas, default 3),
 // QM_BENCH_ONLY (run only the canvas whose name starts so), QM_BENCH_PEOPLE
 // (characters of the relationship graph, default 300),
 // QM_BENCH_STEPS (pan steps per turn, default 40).
 import { launchApp } from '../lib/app.mjs';
 import { findCss, sql, useFullWindow, waitForDashboard } from '../tests/frame-helpers.mjs';
+import { webProcessMemory } from './web-memory.mjs';
 
 const ROUNDS = Number(process.env.QM_BENCH_ROUNDS ?? 3);
 const STEPS = Number(process.env.QM_BENCH_STEPS ?? 40);
@@ -273,6 +277,7 @@ try {
     ratios.push(ratio(`first render (built), ${canvas.name} / floor`, opens.canvas, opens.floor));
     ratios.push(ratio(`pan step, ${canvas.name} / floor`, pans.canvas, pans.floor));
     console.table(rows.slice(-5));
+    console.log(`web process MiB after ${canvas.name}:`, { canvas: webProcessMemory(app), floor: webProcessMemory(plain) });
   }
   console.log('Canvases against plain positioned boxes, both in the running app (WebKitGTK, 1280x800)');
   console.table(rows);

@@ -10,10 +10,14 @@
 //     two seconds; per step, the time from the pointer event to the end of
 //     the frame that shows it, and the frame intervals meanwhile.
 //
+// At the end, the web process's resident and peak memory (graph and baseline
+// share it).
+//
 // Env: QM_APP (app binary), QM_BENCH_ROUNDS (default 3).
 import { loadavg } from 'node:os';
 import { Button } from 'selenium-webdriver';
 import { launchApp } from '../lib/app.mjs';
+import { webProcessMemory } from './web-memory.mjs';
 
 const ROUNDS = Number(process.env.QM_BENCH_ROUNDS ?? 3);
 const DB = 'sqlite:quillmere.db';
@@ -181,7 +185,7 @@ try {
     // The hub has read the world's lists once the connectivity panel lists its book.
     await app.waitForText('[data-testid=connectivity]', 'Atlas', { timeout: 30_000 });
     await app.run('return new Promise((done) => setTimeout(done, 500))');
-    results.graph.opens.push(await timeOpening(app, module, [['[data-testid=world-node]', COUNT], ['.react-flow__edge', LINKS]]));
+    results.graph.opens.push(await timeOpening(app, module, [['[data-testid=world-node]', COUNT], ['[data-testid=world-line]', LINKS]]));
     await app.run('return new Promise((done) => setTimeout(done, 1000))');
     const graphPan = await pan(app, '.wg-canvas .react-flow__pane');
     results.graph.steps.push(...graphPan.steps);
@@ -217,6 +221,7 @@ try {
       `step median ${round1(graph['step median ms'] / baseline['step median ms'])}x, step p95 ${round1(graph['step p95 ms'] / baseline['step p95 ms'])}x ` +
       `(rounds ${ROUNDS}; 1-minute load average ${loadBefore.toFixed(1)} before, ${loadavg()[0].toFixed(1)} after)`,
   );
+  console.log('web process MiB:', webProcessMemory(app));
 } finally {
   await app.close();
 }

@@ -61,7 +61,7 @@ describe('the relationship graph', () => {
     await app.waitForText(`${GRAPH} [data-testid=relation-involved]`, '1 Total');
     // Edges are drawn once both ends are measured.
     await findOnCanvas(app, `${GRAPH} [aria-label="Eliminar relación"]`);
-    assert.equal(await app.run(`return document.querySelector('.react-flow__edge').classList.contains('animated')`), true, 'Romance moves');
+    assert.equal(await app.run(`return getComputedStyle(document.querySelector('[data-testid=relation-line]')).animationName`), 'canvas-link-dash', 'Romance moves');
     // Drawn from the current character: its node sits above the other one in the layered layout.
     const tops = await app.run(`return Object.fromEntries([...document.querySelectorAll('.react-flow__node')].map((node) => [node.dataset.id, node.getBoundingClientRect().top]))`);
     assert.ok(tops[`character-${juan}`] < tops[`character-${ana}`], `Juan above Ana: ${JSON.stringify(tops)}`);

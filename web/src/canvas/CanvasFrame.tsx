@@ -67,7 +67,7 @@ export function ZoomControls({ before = [], after = [], fullscreen, className = 
   );
 }
 
-interface CanvasFrameProps<N extends Node, E extends Edge> extends ReactFlowProps<N, E> {
+interface CanvasFrameProps<N extends Node, E extends Edge = Edge> extends ReactFlowProps<N, E> {
   /** Colour of each node on the mini-map; no mini-map without it. */
   miniMapColor?: (node: N) => string;
   /** Drawn inside the flow (tool bars, counters), where useReactFlow works. */
@@ -80,7 +80,7 @@ interface CanvasFrameProps<N extends Node, E extends Edge> extends ReactFlowProp
  * The canvas every graph shares: dotted background, zoom limits, fitted on
  * first display, optional mini-map at the top right.
  */
-export function CanvasFrame<N extends Node, E extends Edge>({ miniMapColor, overlay, gridGap = 20, children, ...flow }: CanvasFrameProps<N, E>) {
+export function CanvasFrame<N extends Node, E extends Edge = Edge>({ miniMapColor, overlay, gridGap = 20, children, ...flow }: CanvasFrameProps<N, E>) {
   return (
     <ReactFlow<N, E> minZoom={MIN_ZOOM} maxZoom={MAX_ZOOM} fitView proOptions={{ hideAttribution: true }} colorMode="dark" {...flow}>
       <Background variant={BackgroundVariant.Dots} gap={gridGap} size={1} color="#1f2229" />

@@ -1,22 +1,11 @@
-import {
-  BaseEdge,
-  EdgeLabelRenderer,
-  getSmoothStepPath,
-  Handle,
-  MarkerType,
-  Position,
-  type Connection,
-  type Edge,
-  type EdgeProps,
-  type Node,
-  type NodeProps,
-} from '@xyflow/react';
+import { getSmoothStepPath, Handle, Position, type Connection, type Node, type NodeProps } from '@xyflow/react';
 import { Search, UserRound, UserPlus, Workflow, X } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { CanvasFrame, CanvasProvider, ZoomControls } from '../../canvas/CanvasFrame';
 import { ConnectionDialog } from '../../canvas/ConnectionDialog';
 import { isDimmed, neighbourhoodFocus } from '../../canvas/focus';
 import { layeredLayout } from '../../canvas/layout';
+import { ClosedArrow, LinkLayer, useSvgId, type LinkEnds } from '../../canvas/LinkLayer';
 import { useCanvasNodes } from '../../canvas/useCanvasNodes';
 import { useElementFullscreen } from '../../canvas/useElementFullscreen';
 import { LocalImage } from '../../images/useLocalImage';
@@ -58,15 +47,15 @@ interface PersonData extends Record<string, unknown> {
   dimmed: boolean;
 }
 
-interface LinkData extends Record<string, unknown> {
+interface Link {
+  id: string;
+  source: string;
+  target: string;
   relation: GraphEdge;
   faded: boolean;
-  onEdit(relation: GraphEdge): void;
-  onDelete(relation: GraphEdge): void;
 }
 
 type PersonNode = Node<PersonData, 'person'>;
-type LinkEdge = Edge<LinkData, 'relation'>;
 
 function PersonBadge({ data }: NodeProps<PersonNode>) {
   const { character, current, dimmed } = data;
@@ -82,34 +71,12 @@ function PersonBadge({ data }: NodeProps<PersonNode>) {
   );
 }
 
-function RelationLink({ id, sourceX, sourceY, targetX, targetY, sourcePosition, targetPosition, data, markerEnd }: EdgeProps<LinkEdge>) {
-  const [path, labelX, labelY] = getSmoothStepPath({ sourceX, sourceY, targetX, targetY, sourcePosition, targetPosition });
-  if (!data) return null;
-  const { relation, faded, onEdit, onDelete } = data;
-  const opacity = faded ? 0.05 : 1;
-  return (
-    <>
-      <BaseEdge id={id} path={path} markerEnd={markerEnd} style={{ stroke: relationColor(relation.type), strokeWidth: 3, opacity }} />
-      <EdgeLabelRenderer>
-        <div
-          className="canvas-edge-label nodrag nopan"
-          style={{ transform: `translate(-50%, -50%) translate(${labelX}px, ${labelY}px)`, opacity }}
-          data-testid="relation-edge"
-        >
-          <button type="button" className="relation-edge-type" onClick={() => onEdit(relation)}>
-            {relation.type}
-          </button>
-          <button type="button" aria-label="Eliminar relación" onClick={() => onDelete(relation)}>
-            <X size={11} aria-hidden />
-          </button>
-        </div>
-      </EdgeLabelRenderer>
-    </>
-  );
-}
+const ARROW_COLOR = '#475569';
+
+// A smooth curve from the owner's bottom to the other's top; the label and its delete mark sit at its middle.
+const route = (ends: LinkEnds) => getSmoothStepPath(ends);
 
 const NODE_TYPES = { person: PersonBadge };
-const EDGE_TYPES = { relation: RelationLink };
 
 type Dialog = { kind: 'new'; owner: string; target: string } | { kind: 'edit'; relation: GraphEdge } | null;
 
@@ -175,18 +142,35 @@ function Graph({ characterId, characterName, novelId, relations, changeRelations
   // Dragging moves a node in this view only; the next load lays it out again.
   const { nodes, onNodesChange } = useCanvasNodes(built);
 
-  const edges = useMemo<LinkEdge[]>(
-    () =>
-      shown.edges.map((relation) => ({
-        id: relation.id,
-        source: relation.source,
-        target: relation.target,
-        type: 'relation',
-        animated: relation.type === 'Romance',
-        markerEnd: { type: MarkerType.ArrowClosed, color: '#475569' },
-        data: { relation, faded: isDimmed(focusView.edges, relation.id), onEdit: edit, onDelete: askDelete },
-      })),
-    [shown.edges, focusView, edit, askDelete],
+  const links = useMemo<Link[]>(
+    () => shown.edges.map((relation) => ({ id: relation.id, source: relation.source, target: relation.target, relation, faded: isDimmed(focusView.edges, relation.id) })),
+    [shown.edges, focusView],
+  );
+  const arrow = useSvgId();
+  const line = useCallback(
+    (link: Link, path: string) => (
+      <path
+        className={link.relation.type === 'Romance' ? 'is-moving' : undefined}
+        d={path}
+        markerEnd={`url(#${arrow})`}
+        style={{ stroke: relationColor(link.relation.type) }}
+        data-testid="relation-line"
+      />
+    ),
+    [arrow],
+  );
+  const label = useCallback(
+    (link: Link, style: CSSProperties) => (
+      <div className="canvas-edge-label nodrag nopan" style={style} data-testid="relation-edge">
+        <button type="button" className="relation-edge-type" onClick={() => edit(link.relation)}>
+          {link.relation.type}
+        </button>
+        <button type="button" aria-label="Eliminar relación" onClick={() => askDelete(link.relation)}>
+          <X size={11} aria-hidden />
+        </button>
+      </div>
+    ),
+    [edit, askDelete],
   );
 
   const onConnect = (link: Connection) => {
@@ -243,11 +227,9 @@ function Graph({ characterId, characterName, novelId, relations, changeRelations
         </div>
       </aside>
       <div className="canvas-shell relation-canvas">
-        <CanvasFrame<PersonNode, LinkEdge>
+        <CanvasFrame<PersonNode>
           nodes={nodes}
-          edges={edges}
           nodeTypes={NODE_TYPES}
-          edgeTypes={EDGE_TYPES}
           onNodesChange={onNodesChange}
           onConnect={onConnect}
           onNodeClick={(_event, node) => setFocusNode(node.id)}
@@ -259,7 +241,9 @@ function Graph({ characterId, characterName, novelId, relations, changeRelations
               fullscreen={{ ...fullscreen, enterLabel: 'Pantalla Completa', leaveLabel: 'Salir de Pantalla Completa' }}
             />
           }
-        />
+        >
+          <LinkLayer links={links} route={route} line={line} label={label} defs={<ClosedArrow id={arrow} color={ARROW_COLOR} />} />
+        </CanvasFrame>
       </div>
       {dialog ? (
         <ConnectionDialog

@@ -1,6 +1,4 @@
 import {
-  BaseEdge,
-  EdgeLabelRenderer,
   getSmoothStepPath,
   Handle,
   Position,
@@ -8,17 +6,16 @@ import {
   useReactFlow,
   useStore,
   type Connection,
-  type Edge,
-  type EdgeProps,
   type Node,
   type NodeChange,
   type NodeProps,
 } from '@xyflow/react';
 import { BookOpen, Box, Check, Clock, Filter, Flag, MapPin, Save, Sparkles, Trash2, Users, Workflow, type LucideIcon } from 'lucide-react';
-import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { CanvasFrame, CanvasProvider, ZoomControls } from '../../canvas/CanvasFrame';
 import { isDimmed, neighbourhoodFocus } from '../../canvas/focus';
 import { layeredLayout, type Point } from '../../canvas/layout';
+import { LinkLayer, type LinkEnds } from '../../canvas/LinkLayer';
 import { useCanvasNodes } from '../../canvas/useCanvasNodes';
 import { useElementFullscreen } from '../../canvas/useElementFullscreen';
 import { ConfirmationDialog } from '../../ui/dialogs/ConfirmationDialog';
@@ -66,15 +63,15 @@ interface EntityData extends Record<string, unknown> {
   dimmed: boolean;
 }
 
-interface LinkData extends Record<string, unknown> {
+interface Link {
+  id: string;
+  source: string;
+  target: string;
   link: WorldRelationship;
   faded: boolean;
-  labelled: boolean;
-  onDelete(link: WorldRelationship): void;
 }
 
 type EntityNode = Node<EntityData, 'entity'>;
-type LinkEdge = Edge<LinkData, 'lore'>;
 
 const EntityCard = memo(function EntityCard({ data }: NodeProps<EntityNode>) {
   const { entity, dimmed } = data;
@@ -97,34 +94,10 @@ const EntityCard = memo(function EntityCard({ data }: NodeProps<EntityNode>) {
   );
 });
 
-function LoreLink({ id, sourceX, sourceY, targetX, targetY, sourcePosition, targetPosition, data }: EdgeProps<LinkEdge>) {
-  const [path, labelX, labelY] = getSmoothStepPath({ sourceX, sourceY, targetX, targetY, sourcePosition, targetPosition, borderRadius: 0 });
-  if (!data) return null;
-  const { link, faded, labelled, onDelete } = data;
-  const opacity = faded ? 0.05 : 1;
-  const line = <BaseEdge id={id} path={path} style={{ stroke: EDGE_COLOR, strokeWidth: 3, opacity }} />;
-  if (!labelled) return line;
-  return (
-    <>
-      {line}
-      <EdgeLabelRenderer>
-        <div
-          className="canvas-edge-label wg-edge-label nodrag nopan"
-          style={{ transform: `translate(-50%, -50%) translate(${labelX}px, ${labelY}px)`, opacity }}
-          data-testid="world-edge"
-        >
-          <span>{link.label}</span>
-          <button type="button" aria-label="Eliminar relación" onClick={() => onDelete(link)}>
-            <Trash2 size={11} aria-hidden />
-          </button>
-        </div>
-      </EdgeLabelRenderer>
-    </>
-  );
-}
+// A stepped path from the source's right side to the target's left side, its label in a chip at the middle.
+const route = (ends: LinkEnds) => getSmoothStepPath({ ...ends, borderRadius: 0 });
 
 const NODE_TYPES = { entity: EntityCard };
-const EDGE_TYPES = { lore: LoreLink };
 
 type Dialog = { kind: 'connect'; source: string; target: string } | { kind: 'delete'; link: WorldRelationship } | null;
 
@@ -205,17 +178,24 @@ function Graph({ activeNovelIds, allNovels, lists }: WorldGraphProps) {
 
   const closeUp = useStore((state) => state.transform[2] >= DETAIL_ZOOM);
   const askDelete = useCallback((link: WorldRelationship) => setDialog({ kind: 'delete', link }), []);
-  const edges = useMemo<LinkEdge[]>(
-    () =>
-      drawn.map((link) => ({
-        id: link.id,
-        source: link.source,
-        target: link.target,
-        type: 'lore',
-        animated: closeUp,
-        data: { link, faded: isDimmed(focusView.edges, link.id), labelled: closeUp, onDelete: askDelete },
-      })),
-    [drawn, focusView, askDelete, closeUp],
+  const shownLinks = useMemo<Link[]>(
+    () => drawn.map((link) => ({ id: link.id, source: link.source, target: link.target, link, faded: isDimmed(focusView.edges, link.id) })),
+    [drawn, focusView],
+  );
+  const line = useCallback(
+    (_link: Link, path: string) => <path className={closeUp ? 'is-moving' : undefined} d={path} style={{ stroke: EDGE_COLOR }} data-testid="world-line" />,
+    [closeUp],
+  );
+  const label = useCallback(
+    ({ link }: Link, style: CSSProperties) => (
+      <div className="canvas-edge-label wg-edge-label nodrag nopan" style={style} data-testid="world-edge">
+        <span>{link.label}</span>
+        <button type="button" aria-label="Eliminar relación" onClick={() => askDelete(link)}>
+          <Trash2 size={11} aria-hidden />
+        </button>
+      </div>
+    ),
+    [askDelete],
   );
 
   const arrange = () => {
@@ -297,11 +277,9 @@ function Graph({ activeNovelIds, allNovels, lists }: WorldGraphProps) {
         ) : null}
       </aside>
       <div className="canvas-shell wg-canvas">
-        <CanvasFrame<EntityNode, LinkEdge>
+        <CanvasFrame<EntityNode>
           nodes={canvas.nodes}
-          edges={edges}
           nodeTypes={NODE_TYPES}
-          edgeTypes={EDGE_TYPES}
           onNodesChange={onNodesChange}
           onConnect={onConnect}
           onNodeClick={(_event, node) => setFocus((current) => (current === node.id ? null : node.id))}
@@ -327,7 +305,9 @@ function Graph({ activeNovelIds, allNovels, lists }: WorldGraphProps) {
               fullscreen={{ ...fullscreen, enterLabel: 'Pantalla Completa', leaveLabel: 'Salir de Pantalla Completa' }}
             />
           }
-        />
+        >
+          <LinkLayer links={shownLinks} route={route} line={line} label={closeUp ? label : undefined} />
+        </CanvasFrame>
       </div>
       {/* Inside the graph's element, so they show in its full screen too. */}
       {dialog?.kind === 'connect' ? (
