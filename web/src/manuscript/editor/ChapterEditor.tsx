@@ -1,4 +1,3 @@
-import { getHTMLFromFragment } from '@tiptap/core';
 import { EditorContent, useEditor } from '@tiptap/react';
 import { ArrowLeft, BookA, CheckCircle2, FlaskConical, Info, Maximize2, Minimize2, Settings2, Sparkles } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState } from 'react';
@@ -16,6 +15,7 @@ import { AiTab } from './AiTab';
 import { DetailsTab, type UpdateChapterMetadata } from './DetailsTab';
 import { EditorToolbar, type EditorPanel } from './EditorToolbar';
 import { ChapterTitleField } from './ChapterTitleField';
+import { documentHtml } from './chapterHtml';
 import { chapterExtensions } from './extensions';
 import { LexiconHighlight, setLexiconWords } from './lexiconExtension';
 import { NotebookPanel } from './NotebookPanel';
@@ -99,10 +99,10 @@ export function ChapterEditor(props: ChapterEditorProps) {
       if (takenBack) savers.text.change({ html: takenBack.html, wordCount: count });
     },
     onUpdate: ({ editor: changed }) => {
-      const { doc, schema } = changed.state;
+      const { doc } = changed.state;
       const count = countDocumentWords(doc);
       wordCount.set(count);
-      savers.text.change({ html: () => getHTMLFromFragment(doc.content, schema), wordCount: count });
+      savers.text.change({ html: () => documentHtml(doc), wordCount: count });
     },
   });
 
@@ -117,7 +117,7 @@ export function ChapterEditor(props: ChapterEditorProps) {
     if (editor && !editor.isDestroyed) editor.setOptions({ editorProps: { attributes: editorAttributes(novel.language) } });
   }, [editor, novel.language]);
 
-  const readHtml = useCallback(() => editor?.getHTML() ?? chapter.content ?? '', [editor, chapter.content]);
+  const readHtml = useCallback(() => (editor ? documentHtml(editor.state.doc) : chapter.content ?? ''), [editor, chapter.content]);
   const togglePanel = (name: EditorPanel) => setPanel((open) => (open === name ? null : name));
   const openSide = (tab: SideTab) => setSide({ open: true, tab });
   const toggleSettings = () =>
