@@ -1,6 +1,8 @@
 // The plot board in the real window: a card dragged, two chapters joined
 // with a coloured connection, a sticky note written; after a restart all
-// three are back. The note's text is stored when the board closes.
+// three are back. The note's text is stored when the board closes. A new
+// note lands in view beside the cards; in full screen the board's dialogs
+// and toasts show inside it.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launchApp } from '../lib/app.mjs';
@@ -42,13 +44,34 @@ describe('the plot board', () => {
     await app.run(`document.querySelector('${BOARD}').scrollIntoView({ block: 'center' })`);
   };
   const card = (id) => findOnCanvas(app, `${BOARD} .react-flow__node[data-id="${id}"]`);
-  /** Draws a connection from one card's right side to another's left side and names it in the prompt. */
-  const connect = async (source, target, label, color) => {
+  /** Window rectangles of the new note, the cards, the board and the dialog backdrop, and what is in full screen. */
+  const boxes = () =>
+    app.run(`
+      const rect = (element) => element && (({ left, top, right, bottom }) => ({ left, top, right, bottom }))(element.getBoundingClientRect());
+      return {
+        note: rect(document.querySelector('[data-testid=plot-note]')),
+        cards: [...document.querySelectorAll('[data-testid=plot-card]')].map(rect),
+        board: rect(document.querySelector('${BOARD}')),
+        backdrop: rect(document.querySelector('.dialog-backdrop')),
+        window: { left: 0, top: 0, right: innerWidth, bottom: innerHeight },
+        fullScreen: document.fullscreenElement?.dataset.testid ?? null,
+        dialogInFullScreen: !!document.fullscreenElement?.querySelector('.dialog-backdrop'),
+        toastInFullScreen: !!document.fullscreenElement?.querySelector('.toast'),
+      };`);
+  const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  /** Draws a connection from one card's right side to another's left side, up to the prompt for its name. */
+  const draw = async (source, target) => {
     const from = await (await card(source)).findElement({ css: '.react-flow__handle-right' });
     const to = await (await card(target)).findElement({ css: '.react-flow__handle-left' });
     await app.driver.actions().move({ origin: from }).press().move({ origin: 'pointer', x: 30, y: 10 }).move({ origin: to }).release().perform();
     await findCss(app, '[data-testid=prompt-dialog]');
     await app.waitForText('[data-testid=prompt-dialog] .dialog-title', 'Planear Conexión Narrativa');
+    // Drawn from inside the board, its backdrop still covers the whole window.
+    const { backdrop, window } = await boxes();
+    assert.deepEqual(backdrop, window);
+  };
+  const connect = async (source, target, label, color) => {
+    await draw(source, target);
     await (await findCss(app, '[data-testid=prompt-dialog] input')).sendKeys(label);
     if (color) await clickElement(app, await findCss(app, `[data-testid=prompt-dialog] [aria-label="${color}"]`));
     await clickButton(app, 'Confirmar', '[data-testid=prompt-dialog]');
@@ -106,6 +129,13 @@ describe('the plot board', () => {
   test('stores a sticky note’s text once the board closes', async () => {
     await clickButton(app, 'Nota', BOARD);
     const note = await findOnCanvas(app, '[data-testid=plot-note] textarea');
+    const placed = await boxes();
+    const seen = { ...placed.board, top: Math.max(placed.board.top, 0), bottom: Math.min(placed.board.bottom, placed.window.bottom) };
+    assert.ok(
+      placed.note.left >= seen.left && placed.note.right <= seen.right && placed.note.top >= seen.top && placed.note.bottom <= seen.bottom,
+      `the note ${JSON.stringify(placed.note)} lies in the seen part of the board ${JSON.stringify(seen)}`,
+    );
+    assert.ok(!placed.cards.some((shown) => overlap(shown, placed.note)), 'the note covers no card');
     await note.sendKeys('Revelar el mapa aquí');
     // Leaving the board right away sends what is still waiting for the pause.
     await clickElement(app, await findCss(app, '[aria-label="Vista de Lista"]'));
@@ -130,5 +160,19 @@ describe('the plot board', () => {
     await settleForPicture(app);
     await app.run(`document.querySelector('${BOARD}').scrollIntoView({ block: 'end' })`);
     await app.screenshot('plot-board-1280x800');
+  });
+
+  test('shows its dialogs and toasts inside its full screen', async () => {
+    await clickElement(app, await findCss(app, `${BOARD} [aria-label="Pantalla completa"]`));
+    await until(async () => (await boxes()).fullScreen === 'plot-board', 'the board in full screen');
+    await draw(chapterIds[0], chapterIds[2]);
+    assert.equal((await boxes()).dialogInFullScreen, true, 'the connection dialog inside the full-screen board');
+    await clickButton(app, 'Cancelar', '[data-testid=prompt-dialog]');
+    await clickElement(app, await findCss(app, `${BOARD} [aria-label="Reorganizar capítulos"]`));
+    await app.waitForText('.toast', 'Distribución reiniciada');
+    assert.equal((await boxes()).toastInFullScreen, true, 'the toast inside the full-screen board');
+    await clickElement(app, await findCss(app, `${BOARD} [aria-label="Salir de pantalla completa"]`));
+    await until(async () => (await boxes()).fullScreen === null, 'full screen left');
+    assert.deepEqual(await select(app, 'SELECT label FROM plot_edges'), [{ label: 'Causa del naufragio' }]);
   });
 });

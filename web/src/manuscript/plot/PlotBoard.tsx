@@ -11,6 +11,7 @@ import {
   type EdgeProps,
   type Node,
   type NodeProps,
+  useReactFlow,
 } from '@xyflow/react';
 import { BrainCircuit, LayoutGrid, PenLine, StickyNote, Users, X } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
@@ -21,7 +22,9 @@ import { isDimmed, setFocus } from '../../canvas/focus';
 import { useCanvasNodes } from '../../canvas/useCanvasNodes';
 import { useElementFullscreen } from '../../canvas/useElementFullscreen';
 import type { Id } from '../../store/mockStorage';
-import { useModals } from '../../ui/services/ModalProvider';
+import { ConfirmationDialog } from '../../ui/dialogs/ConfirmationDialog';
+import { PromptDialog } from '../../ui/dialogs/PromptDialog';
+import { Toasts, type Toast, type ToastType } from '../../ui/dialogs/Toasts';
 import { useOutsideClick } from '../../ui/useOutsideClick';
 import type { Chapter } from '../chapters';
 import {
@@ -29,6 +32,7 @@ import {
   cardPosition,
   chapterHasCharacter,
   connectionId,
+  freeSpot,
   gridPosition,
   litTensionDots,
   loadPlotConnections,
@@ -47,6 +51,11 @@ const NOTE_PREFIX = 'note-';
 const HIGHLIGHT_COLOR = '#ec4899';
 /** Room for the tool bar at the left and the buttons at the top, so the first fit leaves no card under them. */
 const FIT_VIEW = { padding: { left: '72px', top: '64px', right: '24px', bottom: '48px' } } as const;
+const NOTE_SIZE = { width: 220, height: 140 } as const;
+const CARD_SIZE = { width: 280, height: 180 } as const;
+/** Room a new note keeps from the node it is moved beside. */
+const NOTE_GAP = 16;
+const TOAST_MS = 3000;
 
 export interface PlotBoardProps {
   novelId: Id;
@@ -278,12 +287,40 @@ function useNoteSaver(novelId: Id) {
   return useMemo(() => ({ later, now }), [later, now]);
 }
 
+/**
+ * The board's own toasts, drawn inside it so they show in its full screen
+ * too; the app's toasts sit outside the full-screen element.
+ */
+function useBoardToasts() {
+  const [toasts, setToasts] = useState<readonly Toast[]>([]);
+  const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
+  useEffect(() => {
+    const pending = timers.current;
+    return () => pending.forEach(clearTimeout);
+  }, []);
+  const show = useCallback((message: string, type: ToastType) => {
+    const toast: Toast = { id: `${Date.now()}${Math.random()}`, message, type, duration: TOAST_MS };
+    setToasts((shown) => [...shown.filter((other) => other.message !== message), toast]);
+    const timer = setTimeout(() => {
+      timers.current.delete(timer);
+      setToasts((shown) => shown.filter((other) => other.id !== toast.id));
+    }, TOAST_MS);
+    timers.current.add(timer);
+  }, []);
+  return { toasts, show };
+}
+
+type Dialog = { kind: 'connect'; link: Connection } | { kind: 'diagnosis'; reply: string } | null;
+
 function logFailure(prefix: string) {
   return (error: unknown) => console.error(prefix, error);
 }
 
 function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoardProps) {
-  const { openPrompt, openConfirmation, showToast } = useModals();
+  const flow = useReactFlow<BoardNode, BoardEdge>();
+  const { toasts, show: showToast } = useBoardToasts();
+  const [dialog, setDialog] = useState<Dialog>(null);
+  const closeDialog = useCallback(() => setDialog(null), []);
   const shell = useRef<HTMLDivElement>(null);
   const fullscreen = useElementFullscreen(shell);
   const [connections, setConnections] = useState<PlotConnection[]>([]);
@@ -393,29 +430,46 @@ function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoa
   };
 
   const onConnect = (link: Connection) => {
-    if (link.source === link.target) return;
-    openPrompt({
-      title: 'Planear Conexión Narrativa',
-      description: '¿Cómo llamarías a esta relación de trama?',
-      placeholder: 'Ej: Causa del conflicto',
-      showColorOptions: true,
-      onConfirmWithColor: (label, color) =>
-        saveConnections([
-          ...connectionsRef.current,
-          {
-            id: connectionId(link.source, link.sourceHandle ?? null, link.target, link.targetHandle ?? null),
-            source: link.source,
-            target: link.target,
-            label,
-            type: 'custom',
-            color,
-          },
-        ]),
-    });
+    if (link.source !== link.target) setDialog({ kind: 'connect', link });
   };
+  const addConnection = (link: Connection, label: string, color: string) =>
+    saveConnections([
+      ...connectionsRef.current,
+      {
+        id: connectionId(link.source, link.sourceHandle ?? null, link.target, link.targetHandle ?? null),
+        source: link.source,
+        target: link.target,
+        label,
+        type: 'custom',
+        color,
+      },
+    ]);
 
-  const addNote = () =>
-    changeNotes([...notesRef.current, { id: `${NOTE_PREFIX}${Date.now()}`, position: { x: 100, y: 100 }, content: '' }], 'now');
+  /** A new note goes to the middle of what the writer sees of the board, beside any node it would cover. */
+  const addNote = () => {
+    const box = shell.current?.getBoundingClientRect();
+    const seen = box && {
+      left: Math.max(box.left, 0),
+      top: Math.max(box.top, 0),
+      right: Math.min(box.right, window.innerWidth),
+      bottom: Math.min(box.bottom, window.innerHeight),
+    };
+    let position = { x: 100, y: 100 };
+    if (seen && seen.right > seen.left && seen.bottom > seen.top) {
+      const corner = flow.screenToFlowPosition({ x: seen.left, y: seen.top });
+      const far = flow.screenToFlowPosition({ x: seen.right, y: seen.bottom });
+      const visible = { ...corner, width: far.x - corner.x, height: far.y - corner.y };
+      const middle = { x: corner.x + (visible.width - NOTE_SIZE.width) / 2, y: corner.y + (visible.height - NOTE_SIZE.height) / 2 };
+      const placed = flow.getNodes().map((node) => ({
+        ...node.position,
+        ...(node.measured?.width && node.measured.height
+          ? { width: node.measured.width, height: node.measured.height }
+          : node.type === 'note' ? NOTE_SIZE : CARD_SIZE),
+      }));
+      position = freeSpot(middle, NOTE_SIZE, placed, visible, NOTE_GAP);
+    }
+    changeNotes([...notesRef.current, { id: `${NOTE_PREFIX}${Date.now()}`, position, content: '' }], 'now');
+  };
 
   const regrid = () => {
     storeCardPositions(chapters.map((chapter, index) => ({ chapter, position: gridPosition(index) }))).then(() => {
@@ -433,7 +487,7 @@ function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoa
         connections: connections.map(({ source, target, label }) => ({ from: source, to: target, label })),
       });
       if (reply === null) showToast(ANALYSIS_MESSAGES.noDiagnosis, 'error');
-      else openConfirmation({ type: 'info', title: 'Diagnóstico de Trama (IA)', message: reply, confirmText: 'Entendido', onConfirm: () => {} });
+      else setDialog({ kind: 'diagnosis', reply });
     } catch (error) {
       console.error('Plot diagnosis failed:', error);
       showToast('Error en el diagnóstico', 'error');
@@ -478,6 +532,26 @@ function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoa
           </>
         }
       />
+      {/* Inside the board's element, so they show in its full screen too. */}
+      {dialog?.kind === 'connect' ? (
+        <PromptDialog
+          options={{
+            title: 'Planear Conexión Narrativa',
+            description: '¿Cómo llamarías a esta relación de trama?',
+            placeholder: 'Ej: Causa del conflicto',
+            showColorOptions: true,
+            onConfirmWithColor: (label, color) => addConnection(dialog.link, label, color),
+          }}
+          onClose={closeDialog}
+        />
+      ) : null}
+      {dialog?.kind === 'diagnosis' ? (
+        <ConfirmationDialog
+          options={{ type: 'info', title: 'Diagnóstico de Trama (IA)', message: dialog.reply, confirmText: 'Entendido', onConfirm: () => {} }}
+          onClose={closeDialog}
+        />
+      ) : null}
+      <Toasts toasts={toasts} />
     </div>
   );
 }

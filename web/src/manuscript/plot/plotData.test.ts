@@ -4,6 +4,7 @@ import { harnessAvailable, installAndOpenDb, startHarness, type HostHarness } fr
 import { createChapter, deleteChapter, loadChapters } from '../chapters';
 import {
   cardPosition,
+  freeSpot,
   gridPosition,
   litTensionDots,
   loadPlotConnections,
@@ -41,6 +42,18 @@ describe('board rules', () => {
     [null, 0],
   ])('tension %s lights %i dots', (tension, lit) => {
     expect(litTensionDots(tension)).toBe(lit);
+  });
+
+  // Cards 280 × 200 on the grid, four rows: neither the rows nor the columns leave room for a note between them.
+  const grid = Array.from({ length: 12 }, (_, index) => ({ ...gridPosition(index), width: 280, height: 200 }));
+  const wide = { x: -2000, y: -2000, width: 5000, height: 5000 };
+  it.each([
+    ['an empty board', [], { x: 100, y: 100 }, wide, { x: 100, y: 100 }],
+    ['a card under the place', [{ x: 0, y: 0, width: 280, height: 180 }], { x: 100, y: 100 }, wide, { x: 100, y: 196 }],
+    ['a grid of cards', grid, { x: 500, y: 500 }, wide, { x: 1096, y: 500 }],
+    ['a grid whose right side is out of view', grid, { x: 500, y: 500 }, { x: -300, y: 0, width: 1300, height: 1000 }, { x: -236, y: 500 }],
+  ])('puts a new note beside what covers its place: %s', (_, nodes, wanted, visible, expected) => {
+    expect(freeSpot(wanted, { width: 220, height: 140 }, nodes, visible, 16)).toEqual(expected);
   });
 });
 

@@ -37,6 +37,41 @@ export function gridPosition(index: number): Point {
   return { x: (index % GRID_COLUMNS) * GRID_STEP_X, y: GRID_STEP_Y * Math.floor(index / GRID_COLUMNS) };
 }
 
+export interface Box extends Point {
+  width: number;
+  height: number;
+}
+
+const overlaps = (a: Box, b: Box) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+const inside = (a: Box, area: Box) => a.x >= area.x && a.y >= area.y && a.x + a.width <= area.x + area.width && a.y + a.height <= area.y + area.height;
+
+/**
+ * Where a new box of `size` goes: at `wanted` when that covers no node,
+ * otherwise at the nearest place beside one of the nodes (`gap` apart) that
+ * covers none, preferring places inside `visible`. The places tried are the
+ * wanted point moved past a node's side along either axis or both, which
+ * finds the gaps between cards without walking a grid.
+ */
+export function freeSpot(wanted: Point, size: { width: number; height: number }, nodes: readonly Box[], visible: Box, gap: number): Point {
+  const xs = [wanted.x, ...nodes.flatMap((node) => [node.x - size.width - gap, node.x + node.width + gap])];
+  const ys = [wanted.y, ...nodes.flatMap((node) => [node.y - size.height - gap, node.y + node.height + gap])];
+  const candidates: Array<{ spot: Point; rank: number }> = [];
+  const push = (x: number, y: number) => {
+    const box = { x, y, ...size };
+    const distance = Math.hypot(x - wanted.x, y - wanted.y);
+    candidates.push({ spot: { x, y }, rank: inside(box, visible) ? distance : distance + 1e12 });
+  };
+  for (const x of xs) push(x, wanted.y);
+  for (const y of ys.slice(1)) push(wanted.x, y);
+  // Corners: each node's side on one axis against every side on the other.
+  nodes.forEach((_, index) => {
+    for (const x of xs.slice(1 + 2 * index, 3 + 2 * index)) for (const y of ys.slice(1 + 2 * index, 3 + 2 * index)) push(x, y);
+  });
+  candidates.sort((a, b) => a.rank - b.rank);
+  const free = candidates.find(({ spot }) => !nodes.some((node) => overlaps({ ...spot, ...size }, node)));
+  return free?.spot ?? wanted;
+}
+
 function isPoint(value: unknown): value is Point {
   if (!value || typeof value !== 'object') return false;
   const { x, y } = value as Record<string, unknown>;
