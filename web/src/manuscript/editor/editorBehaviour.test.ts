@@ -1,7 +1,14 @@
 import { Editor } from '@tiptap/core';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { chapterExtensions } from './extensions';
-import { LEXICON_TOOLTIP, LexiconHighlight, lexiconPluginKey, setLexiconWords } from './lexiconExtension';
+import {
+  LEXICON_TOOLTIP,
+  LexiconHighlight,
+  lexiconPluginKey,
+  nextMarkedRange,
+  setLexiconWords,
+  setMarkedRange,
+} from './lexiconExtension';
 import { insertLatinQuotes, insertTypography, selectedText } from './typography';
 
 let editor: Editor | undefined;
@@ -72,6 +79,62 @@ describe('the lexicon highlight in the manuscript', () => {
     expect(target.can().undo()).toBe(false);
     setLexiconWords(target, []);
     expect(marked(target)).toEqual([]);
+  });
+});
+
+describe('the lexicon highlight on a long chapter', () => {
+  // 400 paragraphs of some 60 characters: 24,000 positions, past what is marked whole.
+  const longChapter = Array.from({ length: 400 }, (_, i) => `<p>Párrafo ${i} donde Zarek mira el mar y Lira calla.</p>`).join('');
+  /** The paragraphs (by number) that carry at least one mark. */
+  const markedParagraphs = (target: Editor) => {
+    const numbers = new Set<number>();
+    for (const [from] of markRanges(target)) numbers.add(Number(/\d+/.exec(target.state.doc.resolve(Number(from)).parent.textContent)?.[0]));
+    return [...numbers].sort((a, b) => a - b);
+  };
+  /** Position of the start of paragraph `n`. */
+  const paragraphAt = (target: Editor, n: number) => {
+    let position = 0;
+    for (let i = 0; i < n; i++) position += target.state.doc.child(i).nodeSize;
+    return position;
+  };
+  const range = (from: number, to: number) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
+
+  it('marks the paragraphs reaching into the marked range and no others, as the range moves and the text changes', () => {
+    const target = open(longChapter, ['Zarek', 'Lira']);
+    const firstScreens = markedParagraphs(target);
+    expect(firstScreens[0]).toBe(0);
+    expect(firstScreens.length).toBeLessThan(400);
+
+    setMarkedRange(target.view, { from: paragraphAt(target, 200) + 3, to: paragraphAt(target, 210) + 3 });
+    expect(markedParagraphs(target)).toEqual(range(200, 210));
+    expect(markRanges(target).every(([, , text]) => text === 'Zarek' || text === 'Lira')).toBe(true);
+
+    // Typing inside the range marks what a fresh reading marks there.
+    target.commands.insertContentAt(paragraphAt(target, 205) + 1, 'Lira ');
+    expect(markRanges(target).filter(([, , text]) => text === 'Lira')).toHaveLength(12);
+    // Text typed far away stays unmarked until it is on screen.
+    target.commands.insertContentAt(paragraphAt(target, 20) + 1, 'Zarek ');
+    expect(markedParagraphs(target)).toEqual(range(200, 210));
+    // Paragraphs inserted before the range move it along with its text.
+    target.commands.insertContentAt(0, '<p>nuevo Zarek</p><p>otro</p>');
+    expect(markedParagraphs(target)).toEqual(range(200, 210));
+
+    setMarkedRange(target.view, null);
+    // Every numbered paragraph, and the new one (no number).
+    expect(markedParagraphs(target)).toHaveLength(401);
+    expect(target.can().undo()).toBe(true);
+  });
+
+  it.each<[string, Parameters<typeof nextMarkedRange>, ReturnType<typeof nextMarkedRange>]>([
+    ['a short chapter is marked whole', [{ from: 100, to: 900 }, null, 15_000], 'keep'],
+    ['a chapter that became short is marked whole again', [{ from: 100, to: 900 }, { from: 0, to: 5_000 }, 15_000], null],
+    ['a long one around the screen, at least 4,000 either side', [{ from: 50_000, to: 53_000 }, null, 90_000], { from: 46_000, to: 57_000 }],
+    ['as much again as is seen when more is seen', [{ from: 50_000, to: 60_000 }, null, 90_000], { from: 40_000, to: 70_000 }],
+    ['up to the ends of the chapter', [{ from: 1_000, to: 3_000 }, null, 90_000], { from: 0, to: 7_000 }],
+    ['kept while the screen has half the margin on either side', [{ from: 50_000, to: 53_000 }, { from: 47_500, to: 55_500 }, 90_000], 'keep'],
+    ['moved once it has less', [{ from: 50_000, to: 53_000 }, { from: 48_500, to: 60_000 }, 90_000], { from: 46_000, to: 57_000 }],
+  ])('%s', (_name, args, expected) => {
+    expect(nextMarkedRange(...args)).toEqual(expected);
   });
 });
 
