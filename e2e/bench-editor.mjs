@@ -15,9 +15,14 @@
 //     see the same load on the machine.
 //  2. Word count: the editor's count (the document's text with blanks between
 //     blocks and leaves, then a scan for runs of non-blanks) in the page.
-//  3. Save per pause: the batch one pause sends (words written, conflict
-//     snapshot check, the chapter's UPDATE with the whole HTML) through the
-//     bridge, the goal check folded into it.
+//  3. Save per pause: from the end of the one-second pause (the editor's last
+//     update plus the pause) to the answer of the last bridge call the save
+//     made, split into writing out the HTML (up to the first request; this
+//     also holds the timer's own lateness) and the bridge traffic (the batch
+//     of words written, conflict snapshot check and the chapter's UPDATE with
+//     the whole HTML, the goal check folded into it). Beside it, the cost of
+//     the editor's getHTML() of the whole chapter, what each pause used to
+//     write out.
 //
 // WebKit gives pages a clock in whole milliseconds, so single figures are
 // 0, 1, 2 … ms; medians over many runs are what to read.
@@ -32,6 +37,7 @@ const KEYS = Number(process.env.QM_BENCH_KEYS ?? 15);
 const TURNS = Number(process.env.QM_BENCH_TURNS ?? 6);
 const SIZES = (process.env.QM_BENCH_WORDS ?? '30000,150000').split(',').map(Number);
 const SAVES = 20;
+const PAUSE_MS = 1000;
 const WORDS = ['el', 'faro', 'Zarek', 'miraba', 'el', 'mar', 'salado', 'mientras', 'la', 'niebla', 'subía', 'despacio'];
 
 /** Paragraphs of 50 words. */
@@ -172,6 +178,8 @@ async function wordCountCost(app) {
 async function savesPerPause(app) {
   await app.run(`
     window.__bridgeCalls = [];
+    window.__lastUpdate = 0;
+    document.querySelector('.ProseMirror').editor.on('update', () => { window.__lastUpdate = performance.now(); });
     const started = new Map();
     document.addEventListener('quillmere:request', (event) => {
       const id = /"id":(\\d+)/.exec(event.detail.slice(0, 40))?.[1];
@@ -183,6 +191,8 @@ async function savesPerPause(app) {
       started.delete(id);
     });`);
   const spans = [];
+  const serialising = [];
+  const wholes = [];
   const trips = [];
   for (let i = 0; i < SAVES; i++) {
     await app.run('window.__bridgeCalls = []');
@@ -195,10 +205,24 @@ async function savesPerPause(app) {
       const later = await app.run('return window.__bridgeCalls');
       return later.length === seen.length ? later : null;
     }, 10_000);
-    spans.push(Math.max(...calls.map(([, end]) => end)) - Math.min(...calls.map(([start]) => start)));
+    const pauseEnd = (await app.run('return window.__lastUpdate')) + PAUSE_MS;
+    const first = Math.min(...calls.map(([start]) => start));
+    const last = Math.max(...calls.map(([, end]) => end));
+    spans.push(last - first);
+    serialising.push(first - pauseEnd);
+    wholes.push(last - pauseEnd);
     trips.push(calls.length);
   }
-  return { spans, trips };
+  const getHtml = await app.run(`
+    const editor = document.querySelector('.ProseMirror').editor;
+    const samples = [];
+    for (let i = 0; i < 20; i++) {
+      const start = performance.now();
+      editor.getHTML();
+      samples.push(performance.now() - start);
+    }
+    return samples;`);
+  return { spans, serialising, wholes, trips, getHtml };
 }
 
 const [editorApp, plainApp] = await Promise.all([launchApp(), launchApp()]);
@@ -222,8 +246,11 @@ try {
     ratios.push(ratio(`keystroke, editor / plain, ${words} words`, editor, plain));
     if (words === SIZES[0]) {
       rows.push(summary(`word count, ${words} words`, await wordCountCost(editorApp)));
-      const { spans, trips } = await savesPerPause(editorApp);
-      rows.push({ ...summary(`save per pause, ${words} words`, spans), 'bridge calls': [...new Set(trips)].join('/') });
+      const { spans, serialising, wholes, trips, getHtml } = await savesPerPause(editorApp);
+      rows.push(summary(`save per pause, end of pause to stored, ${words} words`, wholes));
+      rows.push(summary(`  of which to the first request (HTML written out)`, serialising));
+      rows.push({ ...summary(`  of which bridge calls`, spans), 'bridge calls': [...new Set(trips)].join('/') });
+      rows.push(summary(`getHTML() of the whole chapter, ${words} words`, getHtml));
     }
   }
   console.log('Chapter editor against a plain contenteditable, both in the running app (WebKitGTK, 1280x800)');
