@@ -1,5 +1,5 @@
 import { MapPin, Skull } from 'lucide-react';
-import { LoreList } from '../lore/LoreList';
+import { LoreList, typeChip } from '../lore/LoreList';
 import { includesText, text, type NovelRow, type StoredRow } from '../sheet/records';
 import type { ModulePageInputs, ModuleTexts } from '../sheet/useModulePage';
 import { BESTIARY_KIND, DEFAULT_SPECIES_TYPE, cardOf } from './bestiary';
@@ -38,7 +38,7 @@ export function BestiaryPage(props: BestiaryPageProps) {
       empty="No hay registros en el bestiario aún."
       firstTab="biology"
       cardTestId="creature-card"
-      typeOf={(row) => text(row.species_type)}
+      chips={(row) => typeChip(row.species_type)}
       placeholder={(row) => speciesIcon(row.species_type, 36)}
       corner={(row) =>
         cardOf(row).risk.skull ? (

@@ -1,5 +1,5 @@
 import { Box } from 'lucide-react';
-import { LoreList } from '../lore/LoreList';
+import { LoreList, typeChip } from '../lore/LoreList';
 import { includesText, text, type NovelRow, type StoredRow } from '../sheet/records';
 import type { ModulePageInputs, ModuleTexts } from '../sheet/useModulePage';
 import { DEFAULT_ITEM_TYPE, DEFAULT_RARITY, ITEM_KIND, superiorName } from './items';
@@ -38,7 +38,7 @@ export function ItemsPage(props: ItemsPageProps) {
       empty="No hay objetos registrados aún."
       firstTab="overview"
       cardTestId="item-card"
-      typeOf={(row) => text(row.type)}
+      chips={(row) => typeChip(row.type)}
       placeholder={() => <Box size={36} aria-hidden />}
       corner={(row) => <RarityChip rarity={row.rarity} />}
       card={(row, rows) => {

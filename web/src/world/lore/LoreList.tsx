@@ -27,17 +27,26 @@ export interface LoreListProps {
   matches(row: StoredRow, search: string): boolean;
   /** The counter's label beside the search box, when the page has one. */
   counter?: string;
+  /** The counters beside the search box, when the page shows more than the count. */
+  counters?(rows: readonly StoredRow[]): ReactNode;
   empty: string;
   firstTab: string;
   cardTestId: string;
-  /** The card's top-left chip and its picture when it has none. */
-  typeOf(row: StoredRow): string;
+  /** The card's top-left chips and its picture when it has none. */
+  chips(row: StoredRow, rows: readonly StoredRow[]): ReactNode;
   placeholder(row: StoredRow): ReactNode;
-  /** The card's lines below the image. */
+  /** The card's lines above its title, when it has any. */
+  overTitle?(row: StoredRow): ReactNode;
+  /** The card's lines below its title. */
   card(row: StoredRow, rows: readonly StoredRow[]): ReactNode;
   corner?(row: StoredRow): ReactNode;
   sheet(handlers: SheetHandlers, rows: readonly StoredRow[]): ReactNode;
+  /** What the page shows over its list besides the sheet (another editor). */
+  after?(rows: readonly StoredRow[]): ReactNode;
 }
+
+/** The chip most cards show top left: the row's type. */
+export const typeChip = (value: unknown): ReactNode => <span className="badge">{text(value)}</span>;
 
 /** A list page of cards with a search box and a counter, opening its sheet. */
 export function LoreList(props: LoreListProps) {
@@ -61,7 +70,9 @@ export function LoreList(props: LoreListProps) {
       />
       <div className="toolbar glass">
         <SearchBox placeholder={props.searchPlaceholder} value={search} onChange={setSearch} />
-        {props.counter ? (
+        {props.counters ? (
+          <div className="wb-counters">{props.counters(rows)}</div>
+        ) : props.counter ? (
           <div className="wb-counters">
             <span className="wb-counter">
               {props.counter} <strong>{rows.length}</strong>
@@ -75,11 +86,10 @@ export function LoreList(props: LoreListProps) {
           <div key={String(row.id)} className="wb-card glass" role="button" tabIndex={0} data-testid={props.cardTestId} onClick={() => show(row)} onKeyDown={(key) => key.key === 'Enter' && show(row)}>
             <div className="wb-card-image">
               {text(row.image) ? <LocalImage src={text(row.image)} alt="" /> : props.placeholder(row)}
-              <span className="wb-card-corner is-left">
-                <span className="badge">{props.typeOf(row)}</span>
-              </span>
+              <span className="wb-card-corner is-left">{props.chips(row, rows)}</span>
               {props.corner ? <span className="wb-card-corner is-right">{props.corner(row)}</span> : null}
             </div>
+            {props.overTitle?.(row)}
             <h3 className="card-title">{text(row.name)}</h3>
             {props.card(row, rows)}
             <button
@@ -111,6 +121,7 @@ export function LoreList(props: LoreListProps) {
           }, rows)}
         </Fragment>
       ) : null}
+      {props.after?.(rows)}
     </div>
   );
 }

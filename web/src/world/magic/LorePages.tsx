@@ -1,13 +1,13 @@
 import { ImageIcon } from 'lucide-react';
 import { includesText, pathValue, readMetadata, text, type EntityRow, type NovelRow, type StoredRow } from '../sheet/records';
 import type { ModulePageInputs, ModuleTexts } from '../sheet/useModulePage';
-import { LoreList } from '../lore/LoreList';
+import { LoreList, typeChip } from '../lore/LoreList';
 import { CultureSheet } from './CultureSheet';
 import { CULTURE_KIND, DEFAULT_CULTURE_TYPE, DEFAULT_MAGIC_TYPE, MAGIC_KIND, beliefCount, frequencyChip } from './magic';
 import { MagicSheet } from './MagicSheet';
 
 const placeholder = () => <ImageIcon size={36} aria-hidden />;
-const typeOf = (row: StoredRow) => text(row.type);
+const chips = (row: StoredRow) => typeChip(row.type);
 
 const FREQUENCY_TONES = { amber: '#f59e0b', purple: '#a855f7', pink: '#ec4899' } as const;
 const filled = (row: EntityRow, path: string): boolean => text(pathValue(readMetadata(row.metadata), path)) !== '';
@@ -42,7 +42,7 @@ export function MagicPage(props: MagicPageProps) {
       searchPlaceholder="Buscar leyes o sistemas..."
       matches={(row, search) => includesText(row.name, search) || includesText(row.type, search)}
       cardTestId="magic-card"
-      typeOf={typeOf}
+      chips={chips}
       placeholder={placeholder}
       counter="Sistemas"
       empty="No hay sistemas de magia registrados aún."
@@ -111,7 +111,7 @@ export function CulturesPage(props: CulturesPageProps) {
       searchPlaceholder="Buscar cultura, dogma o rito..."
       matches={(row, search) => includesText(row.name, search)}
       cardTestId="culture-card"
-      typeOf={typeOf}
+      chips={chips}
       placeholder={placeholder}
       counter="Sociedades"
       empty="No se han registrado sociedades en este sector todavía."
