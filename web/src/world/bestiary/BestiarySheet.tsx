@@ -88,14 +88,7 @@ export function BestiarySheet(props: BestiarySheetProps) {
           {field('Tamaño / Dimensiones', 'biology.size', 'Ej: 2 metros, Tamaño de un perro...')}
           {field('Longevidad', 'biology.lifespan', 'Ej: 50 años, Inmortal...')}
         </div>
-        <label className="cs-field">
-          <span className="field-label">Estructura Social</span>
-          <select className="field" value={text(get('biology.social_structure'))} onChange={(event) => set('biology.social_structure', event.target.value)}>
-            {withCurrent(SOCIAL_STRUCTURES, text(get('biology.social_structure'))).map((option) => (
-              <option key={option}>{option}</option>
-            ))}
-          </select>
-        </label>
+        {sheet.choice('Estructura Social', 'biology.social_structure', SOCIAL_STRUCTURES)}
         <span className="field-label">Comportamiento y Vínculo</span>
         <div className="cs-chip-row" data-testid="behaviours">
           {BEHAVIOURS.map((word) => {

@@ -79,7 +79,7 @@ export function FactionSheet(props: FactionSheetProps) {
     beforeSave: (row, meta) => ({ row: { ...row, motto: text(pathValue(meta, 'lore.motto')) }, meta }),
     onSave: props.onSave,
   });
-  const { row, setRow, meta, get, set, choice: select, textArea } = sheet;
+  const { row, setRow, meta, get, set, choice, textArea } = sheet;
   const [arsenalSearch, setArsenalSearch] = useState('');
   const accent = text(get('colors.primary')) || '#ef4444';
   const analysis = useEntityAnalysis(() => analyzeFaction({ name: text(row.name), type: text(row.type), description: text(row.description), metadata: meta }), {
@@ -116,8 +116,8 @@ export function FactionSheet(props: FactionSheetProps) {
           <h3 className="cs-panel-title">
             <Shield size={16} aria-hidden /> Estado Geopolítico
           </h3>
-          {select('Estatus Legal', 'vitals.status', STATUSES)}
-          {select('Alcance', 'structure.reach', REACHES)}
+          {choice('Estatus Legal', 'vitals.status', STATUSES)}
+          {choice('Alcance', 'structure.reach', REACHES)}
         </section>
       </div>
       <section className="cs-panel glass">
@@ -152,7 +152,7 @@ export function FactionSheet(props: FactionSheetProps) {
         <h3 className="cs-panel-title">Descripción y Propósito</h3>
         <textarea className="field cs-textarea" rows={5} aria-label="Descripción y Propósito" placeholder="Describe la facción, sus orígenes, quiénes la integran y qué representan en el mundo..." value={text(row.description)} onChange={(event) => setRow({ ...row, description: event.target.value })} />
         <div className="wb-two-columns">
-          {select('Recursos Avalados', 'structure.resources', RESOURCE_LEVELS)}
+          {choice('Recursos Avalados', 'structure.resources', RESOURCE_LEVELS)}
           <label className="cs-field">
             <span className="field-label">Año de Fundación</span>
             <input className="field" placeholder="Ej: 145 Era del Sol..." value={text(get('lore.foundation'))} onChange={(event) => set('lore.foundation', event.target.value)} />

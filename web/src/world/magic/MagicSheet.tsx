@@ -58,14 +58,7 @@ export function MagicSheet(props: MagicSheetProps) {
           {field('Fuente de Poder', 'fundamentals.source', 'Ej: Vetas de Eter, El Sol, Sacrificio...')}
           {field('Costo / Consecuencia', 'fundamentals.cost', 'Ej: Fatiga mental, Envejecimiento...')}
           {field('Método de Aprendizaje', 'fundamentals.learning_method', 'Ej: Estudio arcano, Don de nacimiento...')}
-          <label className="cs-field">
-            <span className="field-label">Frecuencia en el Mundo</span>
-            <select className="field" value={text(sheet.get('fundamentals.rarity'))} onChange={(event) => set('fundamentals.rarity', event.target.value)}>
-              {withCurrent(FREQUENCIES, text(sheet.get('fundamentals.rarity'))).map((option) => (
-                <option key={option}>{option}</option>
-              ))}
-            </select>
-          </label>
+          {sheet.choice('Frecuencia en el Mundo', 'fundamentals.rarity', FREQUENCIES)}
         </div>
       </section>
       {sheet.projects('Vincula este sistema de magia a múltiples libros. Los cambios se reflejarán en todos los proyectos seleccionados.')}
