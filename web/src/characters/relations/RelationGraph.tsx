@@ -4,7 +4,8 @@ import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties }
 import { CanvasFrame, CanvasProvider, ZoomControls } from '../../canvas/CanvasFrame';
 import { ConnectionDialog } from '../../canvas/ConnectionDialog';
 import { isDimmed, neighbourhoodFocus } from '../../canvas/focus';
-import { layeredLayout } from '../../canvas/layout';
+import type { Point } from '../../canvas/layout';
+import { layOutOffThread } from '../../canvas/layoutOffThread';
 import { ClosedArrow, LinkLayer, useSvgId, type LinkEnds } from '../../canvas/LinkLayer';
 import { useCanvasNodes } from '../../canvas/useCanvasNodes';
 import { useElementFullscreen } from '../../canvas/useElementFullscreen';
@@ -25,10 +26,12 @@ import {
   withRelation,
   withoutRelation,
   type GraphEdge,
+  type RelationGraph as RelationGraphData,
 } from './relationData';
 import './relations.css';
 
 const NODE_BOX = 140;
+const EMPTY_GRAPH: RelationGraphData = { nodes: [], edges: [] };
 const LAYOUT = { direction: 'TB', rankSep: 120, nodeSep: 100, nodeWidth: NODE_BOX, nodeHeight: NODE_BOX } as const;
 
 export interface RelationGraphProps {
@@ -106,8 +109,24 @@ function Graph({ characterId, characterName, novelId, relations, changeRelations
 
   const full = useMemo(() => buildRelationGraph(characters, characterId, relations), [characters, characterId, relations]);
   // Laid out over the whole graph, so a search does not move the nodes it keeps.
-  const placed = useMemo(() => layeredLayout(full.nodes.map((node) => node.id), full.edges, LAYOUT), [full]);
-  const shown = useMemo(() => searchGraph(full, search), [full, search]);
+  // The graph is drawn once its layout has come back; until then the one before stays.
+  const [laidOut, setLaidOut] = useState<{ graph: RelationGraphData; placed: ReadonlyMap<string, Point> }>(() => ({ graph: EMPTY_GRAPH, placed: new Map() }));
+  useEffect(() => {
+    let live = true;
+    layOutOffThread(
+      full.nodes.map((node) => node.id),
+      full.edges,
+      LAYOUT,
+    ).then(
+      (placed) => live && setLaidOut({ graph: full, placed }),
+      (error: unknown) => console.error('Error laying out the relation graph:', error),
+    );
+    return () => {
+      live = false;
+    };
+  }, [full]);
+  const { placed } = laidOut;
+  const shown = useMemo(() => searchGraph(laidOut.graph, search), [laidOut, search]);
   const focusView = useMemo(() => neighbourhoodFocus(focus, shown.edges), [focus, shown.edges]);
 
   const target = useMemo(() => ({ owner: '', currentId: characterId, novelId, changeWorking: changeRelations }), [characterId, novelId, changeRelations]);

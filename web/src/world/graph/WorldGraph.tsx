@@ -14,7 +14,8 @@ import { BookOpen, Box, Check, Clock, Filter, Flag, MapPin, Save, Sparkles, Tras
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { CanvasFrame, CanvasProvider, ZoomControls } from '../../canvas/CanvasFrame';
 import { isDimmed, neighbourhoodFocus } from '../../canvas/focus';
-import { layeredLayout, type Point } from '../../canvas/layout';
+import type { Point } from '../../canvas/layout';
+import { layOutOffThread } from '../../canvas/layoutOffThread';
 import { LinkLayer, type LinkEnds } from '../../canvas/LinkLayer';
 import { useCanvasNodes } from '../../canvas/useCanvasNodes';
 import { useElementFullscreen } from '../../canvas/useElementFullscreen';
@@ -199,13 +200,18 @@ function Graph({ activeNovelIds, allNovels, lists }: WorldGraphProps) {
   );
 
   const arrange = () => {
-    positions.current = layeredLayout(
+    layOutOffThread(
       entities.map((entity) => entity.id),
       links,
       WORLD_LAYOUT,
+    ).then(
+      (placed) => {
+        positions.current = placed;
+        setArranged((count) => count + 1);
+        setTimeout(() => void flow.fitView({ duration: 800 }), ARRANGE_FIT_DELAY_MS);
+      },
+      (error: unknown) => console.error('Error arranging the map:', error),
     );
-    setArranged((count) => count + 1);
-    setTimeout(() => void flow.fitView({ duration: 800 }), ARRANGE_FIT_DELAY_MS);
   };
 
   const save = async () => {
