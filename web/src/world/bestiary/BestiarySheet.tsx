@@ -2,10 +2,11 @@ import { Bug, Flame, Leaf, Upload } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { analyzeCreature } from '../../ai/analyses';
 import { saveCharacterImage } from '../../images/images';
+import type { SheetHandlers } from '../lore/LoreList';
 import { useLoreSheet, type SheetPicture } from '../lore/useLoreSheet';
 import { EntityPicker } from '../sheet/EntityPicker';
 import { EntitySheet, useEntityAnalysis } from '../sheet/EntitySheet';
-import { idList, text, withCurrent, type EntityRow, type NovelRow, type StoredRow } from '../sheet/records';
+import { idList, text, type NovelRow, type StoredRow } from '../sheet/records';
 import { BEHAVIOURS, SOCIAL_STRUCTURES, SPECIES_TYPES, behavioursOf, creatureMetaFrom, isPlant, threatTone, toggleBehaviour, withDerivedCard } from './bestiary';
 import './bestiary.css';
 
@@ -21,12 +22,7 @@ const TONE_COLOURS = { green: '#22c55e', amber: '#f59e0b', red: '#ef4444', crims
 
 export const speciesIcon = (type: unknown, size: number): ReactNode => (isPlant(type) ? <Leaf size={size} aria-label="Planta" /> : <Bug size={size} aria-label="Criatura" />);
 
-export interface BestiarySheetProps {
-  record: EntityRow;
-  tab: string;
-  onTab(tab: string): void;
-  onClose(): void;
-  onSave(row: EntityRow): void;
+export interface BestiarySheetProps extends SheetHandlers {
   allNovels: readonly NovelRow[];
   locations: readonly StoredRow[];
 }
@@ -162,36 +158,23 @@ export function BestiarySheet(props: BestiarySheetProps) {
 
   const notes = sheet.notes(' Notas de Investigación', 'Observaciones de campo, comportamientos erráticos, bocetos mentales...');
   const bodies: Record<string, ReactNode> = { biology, ecology, abilities, lore, notes };
-  const shown = BESTIARY_TABS.some((entry) => entry.id === props.tab) ? props.tab : 'biology';
+  const frame = sheet.frame(props, BESTIARY_TABS);
   return (
     <EntitySheet
       testId="bestiary-sheet"
+      {...frame}
       accent="#10b981"
-      image={text(row.image)}
       icon={speciesIcon(row.species_type, 28)}
       project={sheet.project('MUNDO: ', '')}
       subtitle="Registro de Especies"
       tabGroup="Navegación"
-      tabs={BESTIARY_TABS}
-      tab={shown}
-      onTab={props.onTab}
-      onClose={props.onClose}
-      name={text(row.name)}
       namePlaceholder="Nombre de la Especie..."
-      onName={(name) => setRow((current) => ({ ...current, name }))}
-      identity={
-        <select className="field" aria-label="Tipo de especie" value={text(row.species_type)} onChange={(event) => setRow({ ...row, species_type: event.target.value })}>
-          {withCurrent(SPECIES_TYPES, text(row.species_type)).map((type) => (
-            <option key={type}>{type}</option>
-          ))}
-        </select>
-      }
+      identity={sheet.typeSelect('Tipo de especie', SPECIES_TYPES, 'species_type')}
       extra={sheet.image}
       analysis={analysis}
       saveLabel="Guardar Registro"
-      onSave={sheet.save}
     >
-      {bodies[shown]}
+      {bodies[frame.tab]}
     </EntitySheet>
   );
 }

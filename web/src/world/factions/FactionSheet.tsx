@@ -4,6 +4,7 @@ import { analyzeFaction } from '../../ai/analyses';
 import type { CustomAttribute } from '../../characters/types';
 import { saveFactionImage } from '../../images/images';
 import { useModals } from '../../ui/services/ModalProvider';
+import type { SheetHandlers } from '../lore/LoreList';
 import { useLoreSheet, type SheetPicture } from '../lore/useLoreSheet';
 import { AttributeList } from '../sheet/AttributeList';
 import { EntityPicker } from '../sheet/EntityPicker';
@@ -39,12 +40,7 @@ export const FACTION_TABS = [
   { id: 'notes', label: 'Notas' },
 ] as const;
 
-export interface FactionSheetProps {
-  record: EntityRow;
-  tab: string;
-  onTab(tab: string): void;
-  onClose(): void;
-  onSave(row: EntityRow): void;
+export interface FactionSheetProps extends SheetHandlers {
   allNovels: readonly NovelRow[];
   factions: readonly StoredRow[];
   locations: readonly StoredRow[];
@@ -401,30 +397,20 @@ export function FactionSheet(props: FactionSheetProps) {
   const notes = sheet.notes(' Notas de Campo', 'Detalles sobre uniformes, ritos de iniciación, anécdotas...');
 
   const bodies: Record<string, React.ReactNode> = { overview, structure, lore, arsenal: arsenalTab, relations, attributes, notes };
-  const shown = FACTION_TABS.some((entry) => entry.id === props.tab) ? props.tab : 'overview';
+  const frame = sheet.frame(props, FACTION_TABS);
   return (
     <EntitySheet
       testId="faction-sheet"
+      {...frame}
       accent={accent}
-      image={text(row.image)}
       icon={<Flag size={28} aria-hidden />}
       project={projectLine(props.allNovels, row.novel_id, 'SIN ASIGNAR')}
       subtitle="Gestor de Facciones"
       tabGroup="Navegación"
-      tabs={FACTION_TABS}
-      tab={shown}
-      onTab={props.onTab}
-      onClose={props.onClose}
-      name={text(row.name)}
       namePlaceholder="Nombre de la Facción"
-      onName={(name) => setRow((current) => ({ ...current, name }))}
       identity={
         <>
-          <select className="field" aria-label="Tipo de facción" value={text(row.type)} onChange={(event) => setRow({ ...row, type: event.target.value })}>
-            {withCurrent(FACTION_TYPES, text(row.type)).map((type) => (
-              <option key={type}>{type}</option>
-            ))}
-          </select>
+          {sheet.typeSelect('Tipo de facción', FACTION_TYPES)}
           <input className="field" aria-label="Lema" placeholder={'"Lema o frase célebre..."'} value={text(get('lore.motto'))} onChange={(event) => set('lore.motto', event.target.value)} />
         </>
       }
@@ -436,9 +422,8 @@ export function FactionSheet(props: FactionSheetProps) {
       }
       analysis={analysis}
       saveLabel="Registrar Cambios"
-      onSave={sheet.save}
     >
-      {bodies[shown]}
+      {bodies[frame.tab]}
     </EntitySheet>
   );
 }

@@ -5,11 +5,12 @@ import { analyzeItem } from '../../ai/analyses';
 import type { CustomAttribute } from '../../characters/types';
 import { saveItemImage } from '../../images/images';
 import { useModals } from '../../ui/services/ModalProvider';
+import type { SheetHandlers } from '../lore/LoreList';
 import { useLoreSheet, type SheetPicture } from '../lore/useLoreSheet';
 import { AttributeList } from '../sheet/AttributeList';
 import { EntitySheet, useEntityAnalysis } from '../sheet/EntitySheet';
 import { EntryList, entriesOf } from '../sheet/EntryList';
-import { idList, sameId, text, withCurrent, type EntityRow, type Metadata, type NovelRow, type StoredRow } from '../sheet/records';
+import { idList, sameId, text, withCurrent, type Metadata, type NovelRow, type StoredRow } from '../sheet/records';
 import './items.css';
 import { ITEM_TYPES, RARITIES, RUNE_SYMBOLS, glowShadow, itemMetaFrom, linkedSubtitle, makesCycle, rarityStyle } from './items';
 
@@ -49,12 +50,7 @@ export function RarityChip({ rarity }: { rarity: unknown }) {
   );
 }
 
-export interface ItemSheetProps {
-  record: EntityRow;
-  tab: string;
-  onTab(tab: string): void;
-  onClose(): void;
-  onSave(row: EntityRow): void;
+export interface ItemSheetProps extends SheetHandlers {
   allNovels: readonly NovelRow[];
   items: readonly StoredRow[];
   factions: readonly StoredRow[];
@@ -380,23 +376,17 @@ export function ItemSheet(props: ItemSheetProps) {
     runes: runesTab,
     notes,
   };
-  const shown = ITEM_TABS.some((entry) => entry.id === props.tab) ? props.tab : 'overview';
+  const frame = sheet.frame(props, ITEM_TABS);
   return (
     <EntitySheet
       testId="item-sheet"
+      {...frame}
       accent={rarity.colour}
-      image={text(row.image)}
       icon={<Box size={28} aria-hidden />}
       project={sheet.project('PROYECTO: ', 'CARGANDO...')}
       subtitle={linkedSubtitle(sheet.linked, 'Gestor de Artefactos')}
       tabGroup="Navegación"
-      tabs={ITEM_TABS}
-      tab={shown}
-      onTab={props.onTab}
-      onClose={props.onClose}
-      name={text(row.name)}
       namePlaceholder="Nombre del Objeto"
-      onName={(name) => setRow((current) => ({ ...current, name }))}
       identity={
         <>
           <span className="muted">{text(row.type)}</span>
@@ -405,9 +395,8 @@ export function ItemSheet(props: ItemSheetProps) {
       }
       analysis={analysis}
       saveLabel="Guardar en Archivo"
-      onSave={sheet.save}
     >
-      {bodies[shown]}
+      {bodies[frame.tab]}
     </EntitySheet>
   );
 }

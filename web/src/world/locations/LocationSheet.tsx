@@ -2,6 +2,7 @@ import { Globe2, MapPin, Plus, Shield, User } from 'lucide-react';
 import { analyzeLocation } from '../../ai/analyses';
 import type { CustomAttribute } from '../../characters/types';
 import { LocalImage } from '../../images/useLocalImage';
+import type { SheetHandlers } from '../lore/LoreList';
 import { useLoreSheet } from '../lore/useLoreSheet';
 import { AttributeList } from '../sheet/AttributeList';
 import { EntitySheet, useEntityAnalysis, useEntryPrompt } from '../sheet/EntitySheet';
@@ -49,12 +50,7 @@ export const LOCATION_TABS = [
   { id: 'notes', label: 'Notas' },
 ] as const;
 
-export interface LocationSheetProps {
-  record: EntityRow;
-  tab: string;
-  onTab(tab: string): void;
-  onClose(): void;
-  onSave(row: EntityRow): void;
+export interface LocationSheetProps extends SheetHandlers {
   allNovels: readonly NovelRow[];
   locations: readonly EntityRow[];
   cultures: readonly NamedRow[];
@@ -477,23 +473,17 @@ export function LocationSheet(props: LocationSheetProps) {
   const notes = sheet.notes('Notas Internas', 'Apuntes rápidos, ideas para escenas en este lugar, secretos de trama...');
 
   const bodies: Record<string, React.ReactNode> = { overview, geography, society, history, attributes, notes };
-  const shown = LOCATION_TABS.some((entry) => entry.id === props.tab) ? props.tab : 'overview';
+  const frame = sheet.frame(props, LOCATION_TABS);
   return (
     <EntitySheet
       testId="location-sheet"
+      {...frame}
       accent={accent}
-      image={text(row.image)}
       icon={<MapPin size={28} aria-hidden />}
       project={projectLine(props.allNovels, row.novel_id, 'SIN ASIGNAR')}
       subtitle="Geo-Constructor 3.0"
       tabGroup="Expediente Polar"
-      tabs={LOCATION_TABS}
-      tab={shown}
-      onTab={props.onTab}
-      onClose={props.onClose}
-      name={text(row.name)}
       namePlaceholder="Nombre del Lugar"
-      onName={(name) => setRow((current) => ({ ...current, name }))}
       identity={
         <>
           <span className="wb-type-label">{text(row.type) || 'Desconocido'}</span>
@@ -502,9 +492,8 @@ export function LocationSheet(props: LocationSheetProps) {
       }
       analysis={analysis}
       saveLabel="Sincronizar Atlas"
-      onSave={sheet.save}
     >
-      {bodies[shown]}
+      {bodies[frame.tab]}
     </EntitySheet>
   );
 }

@@ -1,9 +1,11 @@
 import { useState, type ReactNode } from 'react';
 import { useModals } from '../../ui/services/ModalProvider';
+import type { SheetTab } from '../sheet/EntitySheet';
 import { ImagePicker } from '../sheet/ImagePicker';
 import { ProjectAssignment } from '../sheet/ProjectAssignment';
 import { findById, idList, linkedNovelIds, pathValue, sameId, text, withCurrent, type EntityRow, type Id, type Metadata, type NamedRow, type NovelRow } from '../sheet/records';
 import { withPath } from '../locations/locations';
+import type { SheetHandlers } from './LoreList';
 
 export interface SheetPicture {
   /** The file's base name for the row's id (undefined before the first save). */
@@ -138,11 +140,34 @@ export function useLoreSheet(sheet: LoreSheetOptions) {
       <textarea className="field cs-textarea" rows={12} aria-label={title.trim()} placeholder={placeholder} value={text(meta.notes)} onChange={(event) => set('notes', event.target.value)} />
     </section>
   );
+  /** A select of `options` on a column of the row, as the header shows the row's type. */
+  const typeSelect = (label: string, options: readonly string[], column = 'type') => (
+    <select className="field" aria-label={label} value={text(row[column])} onChange={(event) => setRow({ ...row, [column]: event.target.value })}>
+      {withCurrent(options, text(row[column])).map((type) => (
+        <option key={type}>{type}</option>
+      ))}
+    </select>
+  );
+  /**
+   * The sheet frame's props that follow the working copy and the page: the
+   * picture, the name, the tabs (the first when the page asks for one the
+   * sheet has not got) and the save.
+   */
+  const frame = (page: Pick<SheetHandlers, 'tab' | 'onTab' | 'onClose'>, tabs: readonly SheetTab[]) => ({
+    image: text(row.image),
+    tabs,
+    tab: tabs.some((entry) => entry.id === page.tab) ? page.tab : (tabs[0]?.id ?? page.tab),
+    onTab: page.onTab,
+    onClose: page.onClose,
+    name: text(row.name),
+    onName: (name: string) => setRow((current) => ({ ...current, name })),
+    onSave: save,
+  });
   /** The sidebar's project line: the prefix and the home novel's title in upper case, or the fallback. */
   const project = (prefix: string, fallback: string) => {
     const novel = findById(sheet.allNovels, row.novel_id);
     return `${prefix}${novel ? novel.title.toUpperCase() : fallback}`;
   };
 
-  return { row, setRow, meta, linked, get, set, save, choice, field, textArea, description, checklist, image, projects, notes, project };
+  return { row, setRow, meta, linked, get, set, save, choice, field, textArea, description, checklist, image, projects, notes, project, typeSelect, frame };
 }

@@ -2,9 +2,10 @@ import { Users } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { analyzeCulture } from '../../ai/analyses';
 import { EntitySheet, useEntityAnalysis } from '../sheet/EntitySheet';
-import { text, withCurrent, type EntityRow, type NovelRow, type StoredRow } from '../sheet/records';
+import { text, type NovelRow, type StoredRow } from '../sheet/records';
 import { CULTURE_TYPES, cultureMetaFrom } from './magic';
 import { widePicture } from './magic';
+import type { SheetHandlers } from '../lore/LoreList';
 import { useLoreSheet } from '../lore/useLoreSheet';
 
 export const CULTURE_TABS = [
@@ -15,12 +16,7 @@ export const CULTURE_TABS = [
   { id: 'notes', label: 'Notas' },
 ] as const;
 
-export interface CultureSheetProps {
-  record: EntityRow;
-  tab: string;
-  onTab(tab: string): void;
-  onClose(): void;
-  onSave(row: EntityRow): void;
+export interface CultureSheetProps extends SheetHandlers {
   allNovels: readonly NovelRow[];
   locations: readonly StoredRow[];
   magicSystems: readonly StoredRow[];
@@ -112,35 +108,22 @@ export function CultureSheet(props: CultureSheetProps) {
     lore,
     notes: sheet.notes(' Detalles de Inmersión', 'Amuletos, saludos tradicionales, insultos locales, cánticos...'),
   };
-  const shown = CULTURE_TABS.some((entry) => entry.id === props.tab) ? props.tab : 'identity';
+  const frame = sheet.frame(props, CULTURE_TABS);
   return (
     <EntitySheet
       testId="culture-sheet"
+      {...frame}
       accent="#f97316"
-      image={text(row.image)}
       icon={<Users size={28} aria-hidden />}
       project={sheet.project('PROYECTO: ', '')}
       subtitle="Trasfondo Social"
       tabGroup="Navegación"
-      tabs={CULTURE_TABS}
-      tab={shown}
-      onTab={props.onTab}
-      onClose={props.onClose}
-      name={text(row.name)}
       namePlaceholder="Nombre de la Cultura..."
-      onName={(name) => sheet.setRow((current) => ({ ...current, name }))}
-      identity={
-        <select className="field" aria-label="Tipo de cultura" value={text(row.type)} onChange={(event) => sheet.setRow({ ...row, type: event.target.value })}>
-          {withCurrent(CULTURE_TYPES, text(row.type)).map((type) => (
-            <option key={type}>{type}</option>
-          ))}
-        </select>
-      }
+      identity={sheet.typeSelect('Tipo de cultura', CULTURE_TYPES)}
       analysis={analysis}
       saveLabel="Registrar Cultura"
-      onSave={sheet.save}
     >
-      {bodies[shown]}
+      {bodies[frame.tab]}
     </EntitySheet>
   );
 }

@@ -3,9 +3,10 @@ import type { ReactNode } from 'react';
 import { analyzeMagicSystem } from '../../ai/analyses';
 import { EntitySheet, useEntityAnalysis } from '../sheet/EntitySheet';
 import { EntryList, entriesOf } from '../sheet/EntryList';
-import { text, withCurrent, type EntityRow, type Metadata, type NovelRow, type StoredRow } from '../sheet/records';
+import { text, type Metadata, type NovelRow, type StoredRow } from '../sheet/records';
 import { FREQUENCIES, MAGIC_TYPES, addTier, magicMetaFrom, type Tier } from './magic';
 import { widePicture } from './magic';
+import type { SheetHandlers } from '../lore/LoreList';
 import { useLoreSheet } from '../lore/useLoreSheet';
 import './magic.css';
 
@@ -17,12 +18,7 @@ export const MAGIC_TABS = [
   { id: 'notes', label: 'Notas' },
 ] as const;
 
-export interface MagicSheetProps {
-  record: EntityRow;
-  tab: string;
-  onTab(tab: string): void;
-  onClose(): void;
-  onSave(row: EntityRow): void;
+export interface MagicSheetProps extends SheetHandlers {
   allNovels: readonly NovelRow[];
   cultures: readonly StoredRow[];
 }
@@ -144,35 +140,22 @@ export function MagicSheet(props: MagicSheetProps) {
     lore,
     notes: sheet.notes(' Notas de Creación', 'Pensamientos internos sobre el balance, inspiración o ideas descartadas...'),
   };
-  const shown = MAGIC_TABS.some((entry) => entry.id === props.tab) ? props.tab : 'fundamentals';
+  const frame = sheet.frame(props, MAGIC_TABS);
   return (
     <EntitySheet
       testId="magic-sheet"
+      {...frame}
       accent="#a855f7"
-      image={text(row.image)}
       icon={<Sparkles size={28} aria-hidden />}
       project={sheet.project('PROYECTO: ', '')}
       subtitle="Sistema Metafísico"
       tabGroup="Navegación"
-      tabs={MAGIC_TABS}
-      tab={shown}
-      onTab={props.onTab}
-      onClose={props.onClose}
-      name={text(row.name)}
       namePlaceholder="Nombre del Sistema"
-      onName={(name) => sheet.setRow((current) => ({ ...current, name }))}
-      identity={
-        <select className="field" aria-label="Tipo de sistema" value={text(row.type)} onChange={(event) => sheet.setRow({ ...row, type: event.target.value })}>
-          {withCurrent(MAGIC_TYPES, text(row.type)).map((type) => (
-            <option key={type}>{type}</option>
-          ))}
-        </select>
-      }
+      identity={sheet.typeSelect('Tipo de sistema', MAGIC_TYPES)}
       analysis={analysis}
       saveLabel="Sellar Conocimiento"
-      onSave={sheet.save}
     >
-      {bodies[shown]}
+      {bodies[frame.tab]}
     </EntitySheet>
   );
 }
