@@ -1,16 +1,21 @@
 // Automatic backups in the real window: one appears in the configuration
 // folder after start, the settings list shows it and restores it through the
-// preview, and a backups folder that
-// cannot be written is reported in the notification centre.
+// preview, closing the window writes another (a reload writes none), and a
+// backups folder that cannot be written is reported in the notification centre.
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
 import { describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { launchApp } from '../lib/app.mjs';
 import { waitFor } from '../lib/processes.mjs';
 import { click, clickButton, navigate, select, sql, useFullWindow, waitForDashboard } from './frame-helpers.mjs';
 
+const run = promisify(execFile);
+const E2E_DIR = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const configFolder = (app) => path.join(app.dirs.home, '.config', 'com.quillmere.app');
 const backupsFolder = (app) => path.join(configFolder(app), 'backups');
 
@@ -37,7 +42,7 @@ async function openSystemTab(app) {
 const bannerText = (app) => app.run("return document.querySelector('[data-testid=settings-banner]')?.textContent ?? ''");
 
 describe('automatic backups in the window', () => {
-  test('one is written after start, listed in the settings and restored through the preview', async () => {
+  test('one is written after start, listed in the settings and restored through the preview; another on close', async () => {
     const app = await launchApp();
     try {
       await useFullWindow(app);
@@ -70,6 +75,19 @@ describe('automatic backups in the window', () => {
       // The restore first saved the replaced library where the manual restore does.
       assert.equal(readdirSync(path.join(app.dirs.documents, 'Quillmere', 'backups')).length, 1);
 
+      // The page reloads after a restore, and a reload writes no backup;
+      // closing the window then writes one, checked, holding what the
+      // library held at that moment.
+      await waitFor(async () => !(await bannerText(app)).includes('Backup restaurado'), { timeout: 20_000, message: 'the reload' });
+      await app.waitForText('[data-testid=auto-backups]', 'Copias automáticas', { timeout: 20_000 });
+      await sql(app, "INSERT INTO novels (title) VALUES ('Al cerrar')");
+      const before = checkedBackups(app);
+      assert.deepEqual(before.map((name) => record(app, name).trigger), ['start']);
+      await run('/usr/bin/python3', [path.join(E2E_DIR, 'lib', 'close_window.py'), app.display.display, 'Quillmere', '30']);
+      const added = checkedBackups(app).filter((name) => !before.includes(name));
+      assert.equal(added.length, 1, `one backup written on close: ${JSON.stringify(readdirSync(backupsFolder(app)))}`);
+      assert.equal(record(app, added[0]).trigger, 'close');
+      assert.equal(record(app, added[0]).rows.novels, 1);
       // No half-written file stays behind: every file is a backup or its record.
       for (const name of readdirSync(backupsFolder(app))) assert.match(name, /^Quillmere_Backup_.*\.(zip|json)$/);
     } finally {

@@ -145,8 +145,26 @@
       apply(dispatchEvent, doc, [new NativeCustomEvent("quillmere:request", { detail: text })]);
     });
 
+  // Work the page does when its window closes (a reload runs none): the host
+  // calls __closing before it unloads the page and waits, within a bound, for
+  // the handlers, which run one after another in the order they were added.
+  const closeHandlers = new Set();
+  const onClose = (handler) => {
+    closeHandlers.add(handler);
+    return () => closeHandlers.delete(handler);
+  };
+  const closing = async () => {
+    for (const handler of closeHandlers) {
+      try {
+        await handler();
+      } catch (error) {
+        console.error("A close handler failed:", error);
+      }
+    }
+  };
+
   defineProperty(window, "__QUILLMERE__", {
-    value: freeze({ invoke, Channel, __deliver: deliver }),
+    value: freeze({ invoke, Channel, onClose, __deliver: deliver, __closing: closing }),
     writable: false,
     configurable: false,
   });

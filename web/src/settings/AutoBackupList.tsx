@@ -84,7 +84,7 @@ export function AutoBackupList({ restoring, onRestore }: AutoBackupListProps) {
         <History size={20} className="update-icon" aria-hidden />
       </div>
       <p className="muted">
-        Quillmere guarda una copia al abrirse (una al día) y la comprueba antes de borrar las antiguas. Se
+        Quillmere guarda una copia al abrirse (una al día) y otra al cerrarse, y comprueba cada una antes de borrar las antiguas. Se
         conservan las de los últimos 7 días y una por semana de las 4 semanas anteriores.
       </p>
       {body}

@@ -116,7 +116,7 @@ describe.skipIf(!harnessAvailable)('automatic backups (host harness)', () => {
     const removes = () => harness.calls.filter((call) => call.command === 'plugin:fs|backup_remove').length;
     const removedBefore = removes();
     const report = vi.fn();
-    const stop = auto.scheduleAutoBackups(report, 0);
+    const stop = auto.scheduleAutoBackups({ report, delayMs: 0 });
     await vi.waitFor(() => expect(report).toHaveBeenCalledTimes(1), { timeout: 5000 });
     // The failed run takes its own damaged backup away again.
     await vi.waitFor(() => expect(removes()).toBe(removedBefore + 1), { timeout: 5000 });

@@ -8,7 +8,7 @@ import {
   type BackupSummary,
 } from './backupArchive';
 import { backupsToKeep, dayKey, type DatedBackup } from './autoBackupRotation';
-import { hasHost } from './bridge';
+import { hasHost, onWindowClose } from './bridge';
 import { getDb, type Database } from './db';
 import {
   backupFolderList,
@@ -198,11 +198,12 @@ let running: Promise<AutoBackupOutcome> | null = null;
 
 /**
  * Writes, checks and rotates one automatic backup. On start it is skipped
- * when a good backup of the same UTC day exists; one run at a time (a close
- * during a run lets that run go on). Without the host there is nothing to do.
+ * when a good backup of the same UTC day exists; one run at a time. Without the host there is nothing to do.
  */
 export async function runAutoBackup(trigger: AutoBackupTrigger, now = new Date()): Promise<AutoBackupOutcome> {
-  if (running || !hasHost()) return { status: 'skipped' };
+  // A close during a run waits for that run rather than starting another.
+  if (running) return trigger === 'close' ? running : { status: 'skipped' };
+  if (!hasHost()) return { status: 'skipped' };
   const run = (async (): Promise<AutoBackupOutcome> => {
     const db = await getDb();
     if (!db) return { status: 'skipped' };
@@ -274,14 +275,21 @@ function notice(outcome: Extract<AutoBackupOutcome, { status: 'failed' }>): Auto
 /** After start-up, once the first screen is up. */
 export const START_DELAY_MS = 4000;
 
+export interface AutoBackupSchedule {
+  /** Told once when a backup fails. */
+  report(notice: AutoBackupNotice): void;
+  /** Runs first when the window closes (the writer's pending text goes in before the backup). */
+  beforeClose?(): Promise<unknown>;
+  delayMs?: number;
+}
+
 /**
- * The page's automatic backup on start, after `delayMs` so the first screen
- * never waits for it. None is started when the page goes away: the page
- * cannot tell a closing window from a reload, and commands sent while a page
- * is being left are answered into a page that no longer exists. A failure is
- * reported once. Returns the function that stops it.
+ * The page's automatic backups: one on start, after `delayMs` so the first
+ * screen never waits for it, and one when the window closes. The host tells
+ * the page that it closes and waits for the backup within a bound; a reload
+ * runs none. Returns the function that stops them.
  */
-export function scheduleAutoBackups(report: (notice: AutoBackupNotice) => void, delayMs = START_DELAY_MS): () => void {
+export function scheduleAutoBackups({ report, beforeClose, delayMs = START_DELAY_MS }: AutoBackupSchedule): () => void {
   let reported = false;
   const reportFailure = (outcome: AutoBackupOutcome) => {
     if (outcome.status !== 'failed' || reported) return;
@@ -291,5 +299,13 @@ export function scheduleAutoBackups(report: (notice: AutoBackupNotice) => void, 
   const timer = setTimeout(() => {
     void runAutoBackup('start').then(reportFailure);
   }, delayMs);
-  return () => clearTimeout(timer);
+  const stopClose = onWindowClose(async () => {
+    clearTimeout(timer);
+    await beforeClose?.();
+    reportFailure(await runAutoBackup('close'));
+  });
+  return () => {
+    clearTimeout(timer);
+    stopClose();
+  };
 }

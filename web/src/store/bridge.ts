@@ -16,6 +16,8 @@ export interface QuillmereBridge {
   /** Resolves with the JSON result (or a Uint8Array for raw bytes); rejects with the host's error text. */
   invoke(command: string, args?: InvokeArgs, options?: InvokeOptions): Promise<unknown>;
   Channel: new (onmessage: (message: unknown) => void) => HostChannel;
+  /** Adds work to do when the window closes (not on a reload); returns its removal. */
+  onClose?(handler: () => Promise<void> | void): () => void;
 }
 
 declare global {
@@ -59,4 +61,13 @@ export function openChannel(onmessage: (message: unknown) => void): HostChannel 
   const bridge = typeof window === 'undefined' ? undefined : window.__QUILLMERE__;
   if (!bridge) throw new HostError('channel', 'Quillmere host is not available');
   return new bridge.Channel(onmessage);
+}
+
+/**
+ * Runs `handler` when the window closes, before the page unloads; the host
+ * waits for it within a bound. Returns the function that removes it.
+ */
+export function onWindowClose(handler: () => Promise<void> | void): () => void {
+  const bridge = typeof window === 'undefined' ? undefined : window.__QUILLMERE__;
+  return bridge?.onClose?.(handler) ?? (() => undefined);
 }

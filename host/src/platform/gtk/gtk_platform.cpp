@@ -191,6 +191,9 @@ class GtkPlatform final : public Platform {
   };
   // Called with the answer text, on any thread.
   using Respond = std::function<void(std::string)>;
+  // Runs on the main thread with the answer text; holds the WebKit objects the
+  // answer goes to.
+  using Give = std::function<void(const std::string&)>;
 
   Json query_on_main(const std::string& what) const;
   void serve(WebKitURISchemeRequest* request);
@@ -199,11 +202,14 @@ class GtkPlatform final : public Platform {
   void receive_body(WebKitURISchemeRequest* request, Upload upload);
   std::string add_ticket(std::variant<Upload, Bytes> entry);
   void dispatch(Request request, Caller caller, Json id, Respond done);
+  Respond respond_on_main(Give give);
   void on_message(JSCValue* value, WebKitScriptMessageReply* reply);
   void send_channel_message(std::uint64_t channel, const Json& payload) const;
   void on_download(WebKitDownload* download) const;
 
   void close_gracefully();
+  void run_close_handlers();
+  void unload_page();
   void on_page_closed();
 
   PlatformOptions options_;
@@ -212,7 +218,11 @@ class GtkPlatform final : public Platform {
   // last writes (sent while it unloads) finish before the window goes.
   int in_flight_ = 0;
   gint64 last_message_us_ = 0;
-  bool closing_ = false;
+  // Closing runs in two stages: the page's close handlers (its pending writes
+  // and the closing backup), then its unload handlers.
+  enum class CloseStage { open, page_handlers, unloading };
+  CloseStage close_stage_ = CloseStage::open;
+  gint64 close_started_us_ = 0;
   // The page asked the writer whether to leave (its beforeunload question).
   bool page_asking_ = false;
   bool spelling_loaded_ = false;
@@ -221,6 +231,11 @@ class GtkPlatform final : public Platform {
   // Bodies waiting under their ticket (main thread only): an upload's
   // message, or a read's bytes.
   std::map<std::string, std::variant<Upload, Bytes>, std::less<>> tickets_;
+  // Where each command's answer goes, by number (main thread only). WebKit's
+  // objects are not thread-safe: they are made, used and let go on the main
+  // thread, and what travels to the worker threads is the number alone.
+  std::map<std::uint64_t, Give> awaiting_;
+  std::uint64_t next_awaiting_ = 1;
   std::string window_label_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -378,14 +393,35 @@ void GtkPlatform::receive_body(WebKitURISchemeRequest* request, Upload upload) {
   body.resize(read);
   upload.request.body = std::move(body);
   ++in_flight_;
-  GObjectPtr<WebKitURISchemeRequest> pending(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
+  const std::shared_ptr<WebKitURISchemeRequest> pending(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
+                                                        GObjectUnref{});
   dispatch(std::move(upload.request), std::move(upload.caller), std::move(upload.id),
-           [this, pending = std::shared_ptr<WebKitURISchemeRequest>(std::move(pending))](std::string text) {
-             post_to_main([this, pending, text = std::move(text)] {
-               respond_text(pending.get(), 200, text);
-               --in_flight_;
-             });
-           });
+           respond_on_main([this, pending](const std::string& text) {
+             respond_text(pending.get(), 200, text);
+             --in_flight_;
+           }));
+}
+
+// Called on the main thread. The answer given to the returned function, on
+// any thread, reaches `give` on the main thread.
+GtkPlatform::Respond GtkPlatform::respond_on_main(Give give) {
+  const std::uint64_t number = next_awaiting_++;
+  awaiting_.emplace(number, std::move(give));
+  return [this, number](std::string text) {
+    auto deliver = [this, number, text = std::move(text)] {
+      const auto found = awaiting_.find(number);
+      if (found == awaiting_.end()) return;
+      const Give give = std::move(found->second);
+      awaiting_.erase(found);
+      give(text);
+    };
+    // Refusals and tickets are answered at once, without another turn of the loop.
+    if (g_main_context_is_owner(g_main_context_default()) != FALSE) {
+      deliver();
+    } else {
+      post_to_main(std::move(deliver));
+    }
+  };
 }
 
 std::string GtkPlatform::add_ticket(std::variant<Upload, Bytes> entry) {
@@ -441,19 +477,11 @@ void GtkPlatform::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
                                                        &webkit_script_message_reply_unref);
   ++in_flight_;
   last_message_us_ = g_get_monotonic_time();
-  Respond answer = [this, context, held](std::string text) {
-    auto give = [this, context, held, text = std::move(text)] {
-      GObjectPtr<JSCValue> result(jsc_value_new_string(context.get(), text.c_str()));
-      webkit_script_message_reply_return_value(held.get(), result.get());
-      --in_flight_;
-    };
-    // Refusals and tickets are answered at once, without another turn of the loop.
-    if (g_main_context_is_owner(g_main_context_default()) != FALSE) {
-      give();
-    } else {
-      post_to_main(std::move(give));
-    }
-  };
+  Respond answer = respond_on_main([this, context, held](const std::string& text) {
+    const GObjectPtr<JSCValue> result(jsc_value_new_string(context.get(), text.c_str()));
+    webkit_script_message_reply_return_value(held.get(), result.get());
+    --in_flight_;
+  });
 
   const GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
   wire::Message message;
@@ -501,13 +529,58 @@ void GtkPlatform::on_download(WebKitDownload* download) const {
                    nullptr);
 }
 
+// The first click closes in stages; a click while they run closes at once.
 void GtkPlatform::close_gracefully() {
-  if (closing_) {
+  if (close_stage_ != CloseStage::open) {
     gtk_widget_destroy(window_);
     return;
   }
-  closing_ = true;
   page_asking_ = false;
+  run_close_handlers();
+}
+
+// A page cannot tell a closing window from a reload, so it is told: its close
+// handlers run before it unloads, while it is whole. The wait ends when they
+// are done, when the web process stops answering, or after a bound.
+void GtkPlatform::run_close_handlers() {
+  close_stage_ = CloseStage::page_handlers;
+  close_started_us_ = g_get_monotonic_time();
+  webkit_web_view_call_async_javascript_function(
+      view_, "await window.__QUILLMERE__?.__closing?.();", -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* result, gpointer self) {
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        if (value != nullptr) g_object_unref(value);
+        if (error != nullptr) {
+          std::cerr << "The page's close handlers did not finish: " << error->message << '\n';
+          g_error_free(error);
+        }
+        static_cast<GtkPlatform*>(self)->unload_page();
+      },
+      this);
+  constexpr guint kPollMs = 250;
+  g_timeout_add(
+      kPollMs,
+      +[](gpointer self) -> gboolean {
+        constexpr gint64 kCloseHandlersUs = 30'000'000;
+        auto* platform = static_cast<GtkPlatform*>(self);
+        if (platform->window_ == nullptr || platform->close_stage_ != CloseStage::page_handlers) {
+          return G_SOURCE_REMOVE;
+        }
+        if (webkit_web_view_get_is_web_process_responsive(platform->view_) != FALSE &&
+            g_get_monotonic_time() - platform->close_started_us_ < kCloseHandlersUs) {
+          return G_SOURCE_CONTINUE;
+        }
+        platform->unload_page();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void GtkPlatform::unload_page() {
+  if (window_ == nullptr || close_stage_ != CloseStage::page_handlers) return;
+  close_stage_ = CloseStage::unloading;
   webkit_web_view_try_close(view_);
   // A page that does not answer (a hung web process) must not keep the window;
   // a page that asked the writer has answered, and the writer decides.
@@ -643,7 +716,7 @@ std::string GtkPlatform::run(const Identity& identity, const WindowConfig& windo
                      if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
                        auto* platform = static_cast<GtkPlatform*>(self);
                        platform->page_asking_ = true;
-                       platform->closing_ = false;
+                       platform->close_stage_ = CloseStage::open;
                      }
                      return FALSE;
                    }),
