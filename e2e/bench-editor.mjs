@@ -17,8 +17,9 @@
 //     blocks and leaves, then a scan for runs of non-blanks) in the page.
 //  3. Save per pause: from the end of the one-second pause (the editor's last
 //     update plus the pause) to the answer of the last bridge call the save
-//     made, split into writing out the HTML (up to the first request; this
-//     also holds the timer's own lateness) and the bridge traffic (the batch
+//     made (the timer's own lateness on a busy machine included), split into
+//     the save's own work from its timer to the first request (writing out
+//     the HTML, the message) and the bridge traffic (the batch
 //     of words written, conflict snapshot check and the chapter's UPDATE with
 //     the whole HTML, the goal check folded into it). Beside it, the cost of
 //     the editor's getHTML() of the whole chapter, what each pause used to
@@ -179,7 +180,14 @@ async function savesPerPause(app) {
   await app.run(`
     window.__bridgeCalls = [];
     window.__lastUpdate = 0;
-    document.querySelector('.ProseMirror').editor.on('update', () => { window.__lastUpdate = performance.now(); });
+    // A timer due just before the editor's own pause ends fires in the task
+    // before it: from there to the first request is the save's own work.
+    let pause = null;
+    document.querySelector('.ProseMirror').editor.on('update', () => {
+      window.__lastUpdate = performance.now();
+      clearTimeout(pause);
+      pause = setTimeout(() => { window.__pauseFired = performance.now(); }, ${PAUSE_MS} - 1);
+    });
     const started = new Map();
     document.addEventListener('quillmere:request', (event) => {
       const id = /"id":(\\d+)/.exec(event.detail.slice(0, 40))?.[1];
@@ -205,11 +213,12 @@ async function savesPerPause(app) {
       const later = await app.run('return window.__bridgeCalls');
       return later.length === seen.length ? later : null;
     }, 10_000);
-    const pauseEnd = (await app.run('return window.__lastUpdate')) + PAUSE_MS;
+    const [lastUpdate, pauseFired] = await app.run('return [window.__lastUpdate, window.__pauseFired]');
+    const pauseEnd = lastUpdate + PAUSE_MS;
     const first = Math.min(...calls.map(([start]) => start));
     const last = Math.max(...calls.map(([, end]) => end));
     spans.push(last - first);
-    serialising.push(first - pauseEnd);
+    serialising.push(first - pauseFired);
     wholes.push(last - pauseEnd);
     trips.push(calls.length);
   }
@@ -248,7 +257,7 @@ try {
       rows.push(summary(`word count, ${words} words`, await wordCountCost(editorApp)));
       const { spans, serialising, wholes, trips, getHtml } = await savesPerPause(editorApp);
       rows.push(summary(`save per pause, end of pause to stored, ${words} words`, wholes));
-      rows.push(summary(`  of which to the first request (HTML written out)`, serialising));
+      rows.push(summary(`  of which from the timer to the first request (HTML written out, sent)`, serialising));
       rows.push({ ...summary(`  of which bridge calls`, spans), 'bridge calls': [...new Set(trips)].join('/') });
       rows.push(summary(`getHTML() of the whole chapter, ${words} words`, getHtml));
     }
