@@ -133,6 +133,7 @@ describe('the lexicon highlight on a long chapter', () => {
     ['up to the ends of the chapter', [{ from: 1_000, to: 3_000 }, null, 90_000], { from: 0, to: 7_000 }],
     ['kept while the screen has half the margin on either side', [{ from: 50_000, to: 53_000 }, { from: 47_500, to: 55_500 }, 90_000], 'keep'],
     ['moved once it has less', [{ from: 50_000, to: 53_000 }, { from: 48_500, to: 60_000 }, 90_000], { from: 46_000, to: 57_000 }],
+    ['narrowed once a pasted text made it twice too large', [{ from: 50_000, to: 53_000 }, { from: 20_000, to: 80_000 }, 90_000], { from: 46_000, to: 57_000 }],
   ])('%s', (_name, args, expected) => {
     expect(nextMarkedRange(...args)).toEqual(expected);
   });

@@ -143,19 +143,22 @@ function onScreen(view: EditorView): MarkedRange | 'no layout' | 'unknown' {
  * whole (null); a longer one from as much again as is seen, at least
  * MIN_MARGIN, before the screen to as much after it, so scrolling finds its
  * words marked. 'keep' when the current range still holds the screen with at
- * least half that margin on either side.
+ * least half that margin on either side, and has not grown (a pasted or
+ * restored text) past twice what it would be.
  */
 export function nextMarkedRange(seen: MarkedRange, current: MarkedRange | null, size: number): MarkedRange | null | 'keep' {
   if (size <= FIRST_RANGE) return current === null ? 'keep' : null;
   const margin = Math.max(seen.to - seen.from, MIN_MARGIN);
+  const wanted = { from: Math.max(0, seen.from - margin), to: Math.min(size, seen.to + margin) };
   if (
     current !== null &&
     (current.from <= 0 || current.from <= seen.from - margin / 2) &&
-    (current.to >= size || current.to >= seen.to + margin / 2)
+    (current.to >= size || current.to >= seen.to + margin / 2) &&
+    current.to - current.from <= 2 * (wanted.to - wanted.from)
   ) {
     return 'keep';
   }
-  return { from: Math.max(0, seen.from - margin), to: Math.min(size, seen.to + margin) };
+  return wanted;
 }
 
 /** Marks a new range of the document: what was marked outside it is dropped. */
@@ -187,6 +190,10 @@ function followScreen(view: EditorView) {
   window.addEventListener('resize', schedule, { passive: true });
   schedule();
   return {
+    // A large change (a paste, a restored version) moves what is on screen.
+    update(_view: EditorView, previous: EditorState) {
+      if (Math.abs(view.state.doc.content.size - previous.doc.content.size) > MIN_MARGIN) schedule();
+    },
     destroy() {
       target.removeEventListener('scroll', schedule, { capture: true });
       window.removeEventListener('resize', schedule);
