@@ -10,6 +10,7 @@ import { AttributeList } from '../sheet/AttributeList';
 import { EntityPicker } from '../sheet/EntityPicker';
 import { EntitySheet, useEntityAnalysis, useEntryPrompt } from '../sheet/EntitySheet';
 import { EntryList, entriesOf } from '../sheet/EntryList';
+import { SuperiorPicker } from '../sheet/SuperiorPicker';
 import { idList, nameOf, pathValue, projectLine, sameId, text, textList, withCurrent, type EntityRow, type Id, type NamedRow, type NovelRow, type StoredRow } from '../sheet/records';
 import { setArsenalLink } from './arsenal';
 import {
@@ -102,8 +103,6 @@ export function FactionSheet(props: FactionSheetProps) {
     await props.loadData();
   };
 
-  const parentType = text(row.parent_type);
-  const parentOptions = parentType === 'faction' ? props.factions.filter((faction) => !sameId(faction.id, row.id)) : parentType === 'location' ? props.locations : [];
   const overview = (
     <div className="cs-stack">
       <div className="wb-two-columns">
@@ -122,27 +121,15 @@ export function FactionSheet(props: FactionSheetProps) {
       </section>
       <section className="cs-panel glass">
         <h3 className="cs-panel-title"> Jerarquía Superior</h3>
-        <div className="wb-two-columns">
-          <select className="field" aria-label="Tipo de superior" value={parentType} onChange={(event) => setRow({ ...row, parent_type: event.target.value || null, parent_id: null })}>
-            <option value="">-- Tipo --</option>
-            <option value="faction">Facción</option>
-            <option value="location">Nación / Ubicación</option>
-          </select>
-          <select
-            className="field"
-            aria-label="Superior"
-            disabled={parentType === ''}
-            value={row.parent_id === null || row.parent_id === undefined ? '' : String(row.parent_id)}
-            onChange={(event) => setRow({ ...row, parent_id: event.target.value === '' ? null : Number(event.target.value) })}
-          >
-            <option value="">-- Seleccionar --</option>
-            {parentOptions.map((entry) => (
-              <option key={String(entry.id)} value={String(entry.id)}>
-                {text(entry.name)}
-              </option>
-            ))}
-          </select>
-        </div>
+        <SuperiorPicker
+          row={row}
+          kinds={[
+            ['faction', 'Facción'],
+            ['location', 'Nación / Ubicación'],
+          ]}
+          lists={{ faction: props.factions.filter((faction) => !sameId(faction.id, row.id)), location: props.locations }}
+          onChange={(change) => setRow({ ...row, ...change })}
+        />
       </section>
       <section className="cs-panel glass">
         <h3 className="cs-panel-title">Descripción y Propósito</h3>

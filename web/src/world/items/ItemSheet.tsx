@@ -10,6 +10,7 @@ import { useLoreSheet, type SheetPicture } from '../lore/useLoreSheet';
 import { AttributeList } from '../sheet/AttributeList';
 import { EntitySheet, useEntityAnalysis } from '../sheet/EntitySheet';
 import { EntryList, entriesOf } from '../sheet/EntryList';
+import { SuperiorPicker } from '../sheet/SuperiorPicker';
 import { idList, sameId, text, withCurrent, type Metadata, type NovelRow, type StoredRow } from '../sheet/records';
 import './items.css';
 import { ITEM_TYPES, RARITIES, RUNE_SYMBOLS, glowShadow, itemMetaFrom, linkedSubtitle, makesCycle, rarityStyle } from './items';
@@ -109,8 +110,6 @@ export function ItemSheet(props: ItemSheetProps) {
     };
   };
 
-  const parentType = text(row.parent_type);
-  const parentOptions = parentType === 'faction' ? props.factions : parentType === 'item' ? props.items.filter((item) => !sameId(item.id, row.id)) : parentType === 'location' ? props.locations : [];
   const overview = (
     <div className="cs-stack">
       <div className="wb-two-columns">
@@ -150,28 +149,16 @@ export function ItemSheet(props: ItemSheetProps) {
         <h3 className="cs-panel-title">Fabricante / Origen</h3>
         {field('Origen Principal (Texto)', 'lore.creator', 'Cualquier organización o creador...')}
         <h4 className="field-label"> Superior / Pertenece a...</h4>
-        <div className="wb-two-columns">
-          <select className="field" aria-label="Tipo de superior" value={parentType} onChange={(event) => setRow({ ...row, parent_type: event.target.value || null, parent_id: null })}>
-            <option value="">-- Tipo --</option>
-            <option value="faction">Facción</option>
-            <option value="item">Objeto</option>
-            <option value="location">Ubicación</option>
-          </select>
-          <select
-            className="field"
-            aria-label="Superior"
-            disabled={parentType === ''}
-            value={row.parent_id === null || row.parent_id === undefined ? '' : String(row.parent_id)}
-            onChange={(event) => setRow({ ...row, parent_id: event.target.value === '' ? null : Number(event.target.value) })}
-          >
-            <option value="">-- Seleccionar --</option>
-            {parentOptions.map((entry) => (
-              <option key={String(entry.id)} value={String(entry.id)}>
-                {text(entry.name)}
-              </option>
-            ))}
-          </select>
-        </div>
+        <SuperiorPicker
+          row={row}
+          kinds={[
+            ['faction', 'Facción'],
+            ['item', 'Objeto'],
+            ['location', 'Ubicación'],
+          ]}
+          lists={{ faction: props.factions, item: props.items.filter((item) => !sameId(item.id, row.id)), location: props.locations }}
+          onChange={(change) => setRow({ ...row, ...change })}
+        />
         <p className="muted small">Ej: Un vehículo que pertenece a un ejército, o una joya que pertenece a una colección.</p>
       </section>
     </div>
