@@ -89,6 +89,21 @@ describe('the plot board', () => {
     await app.waitForText('[data-testid=plot-chapter-count]', '3 Capítulos');
   });
 
+  test('draws the cards on the mini-map and pans the board by dragging on it', async () => {
+    const shapes = await app.run(
+      `return [...document.querySelectorAll('[data-testid=board-minimap] path[fill]')].map((path) => [path.getAttribute('fill'), path.getAttribute('d').split('M').length - 1])`,
+    );
+    assert.deepEqual(shapes.slice(0, -1), [['#ec4899', 3]], 'one pink rectangle per card, then the dimming mask');
+    const panX = () => app.run(`return new DOMMatrix(getComputedStyle(document.querySelector('${BOARD} .react-flow__viewport')).transform).e`);
+    const before = await panX();
+    const minimap = await findCss(app, '[data-testid=board-minimap] svg');
+    const drag = (x) => app.driver.actions().move({ origin: minimap }).press().move({ origin: 'pointer', x, y: 0 }).release().perform();
+    await drag(20);
+    assert.ok((await panX()) < before, 'the view moved right over the board');
+    await drag(-20);
+    assert.ok(Math.abs((await panX()) - before) < 5, 'and back');
+  });
+
   test('stores a dragged card where it was dropped', async () => {
     const first = await card(chapterIds[0]);
     const title = await first.findElement({ css: '.plot-card-title' });
@@ -164,7 +179,11 @@ describe('the plot board', () => {
 
   test('shows its dialogs and toasts inside its full screen', async () => {
     await clickElement(app, await findCss(app, `${BOARD} [aria-label="Pantalla completa"]`));
-    await until(async () => (await boxes()).fullScreen === 'plot-board', 'the board in full screen');
+    // The board grows to the whole screen after the switch; a connection drawn meanwhile would miss its handle.
+    await until(async () => {
+      const { fullScreen, board, window } = await boxes();
+      return fullScreen === 'plot-board' && board.right === window.right && board.bottom === window.bottom;
+    }, 'the board over the whole screen');
     await draw(chapterIds[0], chapterIds[2]);
     assert.equal((await boxes()).dialogInFullScreen, true, 'the connection dialog inside the full-screen board');
     await clickButton(app, 'Cancelar', '[data-testid=prompt-dialog]');

@@ -1,24 +1,11 @@
-import {
-  BaseEdge,
-  ConnectionMode,
-  EdgeLabelRenderer,
-  getBezierPath,
-  Handle,
-  MarkerType,
-  Position,
-  type Connection,
-  type Edge,
-  type EdgeProps,
-  type Node,
-  type NodeProps,
-  useReactFlow,
-} from '@xyflow/react';
+import { ConnectionMode, getBezierPath, Handle, Position, type Connection, type Node, type NodeProps, useReactFlow, useStore } from '@xyflow/react';
 import { BrainCircuit, LayoutGrid, PenLine, StickyNote, Users, X } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { diagnosePlot, ANALYSIS_MESSAGES } from '../../ai/analyses';
 import type { CharacterRow } from '../../characters/types';
 import { CanvasFrame, CanvasProvider, ZoomControls } from '../../canvas/CanvasFrame';
 import { isDimmed, setFocus } from '../../canvas/focus';
+import { ClosedArrow, LinkLayer, useSvgId, type LinkEnds } from '../../canvas/LinkLayer';
 import { useCanvasNodes } from '../../canvas/useCanvasNodes';
 import { useElementFullscreen } from '../../canvas/useElementFullscreen';
 import type { Id } from '../../store/mockStorage';
@@ -27,6 +14,7 @@ import { PromptDialog } from '../../ui/dialogs/PromptDialog';
 import { Toasts, type Toast, type ToastType } from '../../ui/dialogs/Toasts';
 import { useOutsideClick } from '../../ui/useOutsideClick';
 import type { Chapter } from '../chapters';
+import { BoardMiniMap } from './BoardMiniMap';
 import {
   DEFAULT_PLOT_COLOR,
   cardPosition,
@@ -56,6 +44,8 @@ const CARD_SIZE = { width: 280, height: 180 } as const;
 /** Room a new note keeps from the node it is moved beside. */
 const NOTE_GAP = 16;
 const TOAST_MS = 3000;
+/** The zoom from which connection labels are drawn: below it they are too small to read or press. */
+const LABEL_ZOOM = 0.4;
 
 export interface PlotBoardProps {
   novelId: Id;
@@ -82,18 +72,20 @@ interface NoteData extends Record<string, unknown> {
   onDelete(id: string): void;
 }
 
-interface ConnectionData extends Record<string, unknown> {
+interface BoardLink {
+  id: string;
+  source: string;
+  target: string;
   connection: PlotConnection;
   highlighted: boolean;
-  onDelete(id: string): void;
 }
 
 type CardNode = Node<CardData, 'chapter'>;
 type NoteNode = Node<NoteData, 'note'>;
 type BoardNode = CardNode | NoteNode;
-type BoardEdge = Edge<ConnectionData, 'plot'>;
 
-function ChapterCard({ data }: NodeProps<CardNode>) {
+// Memoised: a card draws again only when its own data changes, not when a note or another card does.
+const ChapterCard = memo(function ChapterCard({ data }: NodeProps<CardNode>) {
   const { chapter, cast, chosen, dimmed, highlighted, onEdit } = data;
   const color = chapter.plotting_color || DEFAULT_PLOT_COLOR;
   const lit = litTensionDots(chapter.tension_level);
@@ -150,7 +142,7 @@ function ChapterCard({ data }: NodeProps<CardNode>) {
       <Handle type="source" position={Position.Right} id="right" />
     </article>
   );
-}
+});
 
 function NoteCard({ data }: NodeProps<NoteNode>) {
   const { note, onText, onDelete } = data;
@@ -171,42 +163,56 @@ function NoteCard({ data }: NodeProps<NoteNode>) {
   );
 }
 
-function PlotEdgeView({ id, sourceX, sourceY, targetX, targetY, sourcePosition, targetPosition, data, markerEnd }: EdgeProps<BoardEdge>) {
-  const [path, labelX, labelY] = getBezierPath({ sourceX, sourceY, targetX, targetY, sourcePosition, targetPosition });
-  if (!data) return null;
-  const { connection, highlighted, onDelete } = data;
-  const stroke = highlighted ? HIGHLIGHT_COLOR : connection.color;
-  return (
-    <>
-      <BaseEdge
-        id={id}
-        path={path}
-        markerEnd={markerEnd}
-        style={{
-          stroke,
-          strokeWidth: highlighted ? 4 : 2,
-          opacity: highlighted ? 1 : 0.4,
-          filter: highlighted ? `drop-shadow(0 0 6px ${HIGHLIGHT_COLOR})` : undefined,
-        }}
-      />
-      <EdgeLabelRenderer>
-        <div
-          className={`canvas-edge-label nodrag nopan ${highlighted ? 'is-brand' : ''}`}
-          style={{ transform: `translate(-50%, -50%) translate(${labelX}px, ${labelY}px)` }}
-          data-testid="plot-connection"
-        >
-          {connection.label ? <span>{connection.label}</span> : null}
-          <button type="button" aria-label="Borrar conexión" onClick={() => onDelete(connection.id)}>
-            <X size={11} aria-hidden />
-          </button>
-        </div>
-      </EdgeLabelRenderer>
-    </>
+const route = (ends: LinkEnds) => getBezierPath(ends);
+
+/**
+ * The connections' lines and labels, drawn in one layer rather than as the
+ * canvas's edges, each of which the canvas keeps in an svg of its own and
+ * places again on every step of a pan.
+ */
+function Connections({ links, onDelete }: { links: readonly BoardLink[]; onDelete(id: string): void }) {
+  const arrow = useSvgId();
+  const colors = useMemo(
+    () => [...new Set([HIGHLIGHT_COLOR, ...links.map((link) => link.connection.color)])],
+    [links],
   );
+  const markers = useMemo(() => new Map(colors.map((color, index) => [color, `${arrow}-${index}`])), [colors, arrow]);
+  const line = useCallback(
+    ({ connection, highlighted }: BoardLink, path: string) => {
+      const stroke = highlighted ? HIGHLIGHT_COLOR : connection.color;
+      return (
+        <path
+          d={path}
+          markerEnd={`url(#${markers.get(stroke) ?? ''})`}
+          style={{
+            stroke,
+            strokeWidth: highlighted ? 4 : 2,
+            opacity: highlighted ? 1 : 0.4,
+            filter: highlighted ? `drop-shadow(0 0 6px ${HIGHLIGHT_COLOR})` : undefined,
+          }}
+        />
+      );
+    },
+    [markers],
+  );
+  const label = useCallback(
+    ({ connection, highlighted }: BoardLink, style: CSSProperties) => (
+      <div className={`canvas-edge-label nodrag nopan ${highlighted ? 'is-brand' : ''}`} style={style} data-testid="plot-connection">
+        {connection.label ? <span>{connection.label}</span> : null}
+        <button type="button" aria-label="Borrar conexión" onClick={() => onDelete(connection.id)}>
+          <X size={11} aria-hidden />
+        </button>
+      </div>
+    ),
+    [onDelete],
+  );
+  const closeUp = useStore((state) => state.transform[2] >= LABEL_ZOOM);
+  const defs = colors.map((color) => <ClosedArrow key={color} id={markers.get(color) ?? ''} color={color} />);
+  return <LinkLayer links={links} route={route} line={line} label={closeUp ? label : undefined} defs={defs} />;
 }
 
 const NODE_TYPES = { chapter: ChapterCard, note: NoteCard };
-const EDGE_TYPES = { plot: PlotEdgeView };
+const miniMapColor = (node: BoardNode) => (node.type === 'note' ? '#fbbf24' : '#ec4899');
 
 function CharacterPathPicker({ cast, chosen, onChoose }: { cast: readonly CharacterRow[]; chosen: Id | null; onChoose(id: Id | null): void }) {
   const [open, setOpen] = useState(false);
@@ -317,7 +323,7 @@ function logFailure(prefix: string) {
 }
 
 function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoardProps) {
-  const flow = useReactFlow<BoardNode, BoardEdge>();
+  const flow = useReactFlow<BoardNode>();
   const { toasts, show: showToast } = useBoardToasts();
   const [dialog, setDialog] = useState<Dialog>(null);
   const closeDialog = useCallback(() => setDialog(null), []);
@@ -375,9 +381,10 @@ function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoa
   );
   const focus = useMemo(() => setFocus(highlighted, connections), [highlighted, connections]);
 
-  const built = useMemo<BoardNode[]>(
-    () => [
-      ...chapters.map<CardNode>((chapter, index) => ({
+  // Cards and notes are built apart, so a keystroke in a note leaves the cards' data as it was.
+  const cardNodes = useMemo<CardNode[]>(
+    () =>
+      chapters.map<CardNode>((chapter, index) => ({
         id: String(chapter.id),
         type: 'chapter',
         position: cardPosition(chapter, index),
@@ -390,32 +397,32 @@ function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoa
           onEdit: openChapter,
         },
       })),
-      ...notes.map<NoteNode>((note) => ({
+    [chapters, cast, chosen, focus, openChapter],
+  );
+  const noteNodes = useMemo<NoteNode[]>(
+    () =>
+      notes.map<NoteNode>((note) => ({
         id: note.id,
         type: 'note',
         position: note.position,
         data: { note, onText: noteText, onDelete: deleteNote },
       })),
-    ],
-    [chapters, notes, cast, chosen, focus, openChapter, noteText, deleteNote],
+    [notes, noteText, deleteNote],
   );
+  const built = useMemo<BoardNode[]>(() => [...cardNodes, ...noteNodes], [cardNodes, noteNodes]);
   // The flow owns positions while dragging; every rebuild of the data resets them.
   const { nodes, onNodesChange } = useCanvasNodes(built);
 
-  const edges = useMemo<BoardEdge[]>(
+  const links = useMemo<BoardLink[]>(
     () =>
-      connections.map((connection) => {
-        const lit = focus.edges?.has(connection.id) ?? false;
-        return {
-          id: connection.id,
-          source: connection.source,
-          target: connection.target,
-          type: 'plot',
-          markerEnd: { type: MarkerType.ArrowClosed, color: lit ? HIGHLIGHT_COLOR : connection.color },
-          data: { connection, highlighted: lit, onDelete: deleteConnection },
-        };
-      }),
-    [connections, focus, deleteConnection],
+      connections.map((connection) => ({
+        id: connection.id,
+        source: connection.source,
+        target: connection.target,
+        connection,
+        highlighted: focus.edges?.has(connection.id) ?? false,
+      })),
+    [connections, focus],
   );
 
   const onNodeDragStop = (_event: unknown, node: BoardNode) => {
@@ -498,17 +505,14 @@ function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoa
 
   return (
     <div className="canvas-shell plot-board" ref={shell} data-testid="plot-board">
-      <CanvasFrame<BoardNode, BoardEdge>
+      <CanvasFrame<BoardNode>
         nodes={nodes}
-        edges={edges}
         nodeTypes={NODE_TYPES}
-        edgeTypes={EDGE_TYPES}
         onNodesChange={onNodesChange}
         onNodeDragStop={onNodeDragStop}
         onConnect={onConnect}
         connectionMode={ConnectionMode.Loose}
         fitViewOptions={FIT_VIEW}
-        miniMapColor={(node) => (node.type === 'note' ? '#fbbf24' : '#ec4899')}
         overlay={
           <>
             <ZoomControls
@@ -531,7 +535,10 @@ function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoa
             </div>
           </>
         }
-      />
+      >
+        <Connections links={links} onDelete={deleteConnection} />
+        <BoardMiniMap color={miniMapColor} maskColor="rgba(0, 0, 0, 0.7)" />
+      </CanvasFrame>
       {/* Inside the board's element, so they show in its full screen too. */}
       {dialog?.kind === 'connect' ? (
         <PromptDialog
