@@ -61,9 +61,16 @@ describe('the plot board', () => {
   const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
   /** Draws a connection from one card's right side to another's left side, up to the prompt for its name. */
   const draw = async (source, target) => {
-    const from = await (await card(source)).findElement({ css: '.react-flow__handle-right' });
-    const to = await (await card(target)).findElement({ css: '.react-flow__handle-left' });
-    await app.driver.actions().move({ origin: from }).press().move({ origin: 'pointer', x: 30, y: 10 }).move({ origin: to }).release().perform();
+    // Right after the board changes size (full screen) a drag may miss its handle: drag again then.
+    for (let attempt = 1; ; attempt++) {
+      const from = await (await card(source)).findElement({ css: '.react-flow__handle-right' });
+      const to = await (await card(target)).findElement({ css: '.react-flow__handle-left' });
+      await app.driver.actions().move({ origin: from }).press().move({ origin: 'pointer', x: 30, y: 10 }).move({ origin: to }).release().perform();
+      const opened = await app.driver
+        .wait(async () => (await app.run(`return document.querySelector('[data-testid=prompt-dialog]') !== null`)), 3000)
+        .catch(() => false);
+      if (opened || attempt === 3) break;
+    }
     await findCss(app, '[data-testid=prompt-dialog]');
     await app.waitForText('[data-testid=prompt-dialog] .dialog-title', 'Planear Conexión Narrativa');
     // Drawn from inside the board, its backdrop still covers the whole window.
