@@ -95,7 +95,7 @@ describe('automatic backups in the window', () => {
     }
   });
 
-  test('a backups folder that cannot be made is reported once in the notification centre', async () => {
+  test('a backups folder that cannot be made is reported once, and a failed close backup lets the writer choose', async () => {
     const app = await launchApp({
       prepareHome: ({ home }) => {
         // A file where the folder should be: nothing can be written there (root ignores a read-only mode).
@@ -120,6 +120,25 @@ describe('automatic backups in the window', () => {
       // Its action leads to the list, which says it cannot be read.
       await clickButton(app, 'Ver copias →');
       await app.waitForText('[data-testid=auto-backups]', 'No se pudieron leer las copias automáticas.', { timeout: 20_000 });
+
+      // The close backup fails too: the window stays until the writer chooses.
+      const closeWindow = (...extra) =>
+        run('/usr/bin/python3', [path.join(E2E_DIR, 'lib', 'close_window.py'), app.display.display, 'Quillmere', ...extra]);
+      const failedDialog = '[data-testid=closing-backup-failed]';
+      await closeWindow('0');
+      await app.waitForText(failedDialog, 'No se pudo guardar la copia de seguridad automática.', { timeout: 30_000 });
+      await clickButton(app, 'Ver copias');
+      await app.waitForText('[data-testid=auto-backups]', 'No se pudieron leer las copias automáticas.', { timeout: 20_000 });
+      assert.equal(await app.run(`return document.querySelector('${failedDialog}') === null`), true);
+      // Still open and answering after the host's wait for the page would have ended.
+      await new Promise((resolve) => setTimeout(resolve, 4000));
+      assert.equal(await app.run('return document.title'), 'Quillmere');
+
+      await closeWindow('0');
+      await app.waitForText(failedDialog, 'Copia automática no guardada', { timeout: 30_000 });
+      await app.screenshot('close-backup-failed-1280x800');
+      await clickButton(app, 'Cerrar sin copia');
+      await closeWindow('30', '--wait-only');
     } finally {
       await app.close();
     }

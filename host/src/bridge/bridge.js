@@ -148,6 +148,7 @@
   // Work the page does when its window closes (a reload runs none): the host
   // calls __closing before it unloads the page and waits, within a bound, for
   // the handlers, which run one after another in the order they were added.
+  // A handler answering "stay" keeps the window open; the rest do not run.
   const closeHandlers = new Set();
   const onClose = (handler) => {
     closeHandlers.add(handler);
@@ -156,11 +157,12 @@
   const closing = async () => {
     for (const handler of closeHandlers) {
       try {
-        await handler();
+        if ((await handler()) === "stay") return "stay";
       } catch (error) {
         console.error("A close handler failed:", error);
       }
     }
+    return undefined;
   };
 
   defineProperty(window, "__QUILLMERE__", {

@@ -280,6 +280,8 @@ export interface AutoBackupSchedule {
   report(notice: AutoBackupNotice): void;
   /** Runs first when the window closes (the writer's pending text goes in before the backup). */
   beforeClose?(): Promise<unknown>;
+  /** A close backup failed: the writer chooses to close anyway or to stay; without it, `report` is told. */
+  closeFailed?(notice: AutoBackupNotice): Promise<'close' | 'stay'>;
   delayMs?: number;
 }
 
@@ -287,9 +289,15 @@ export interface AutoBackupSchedule {
  * The page's automatic backups: one on start, after `delayMs` so the first
  * screen never waits for it, and one when the window closes. The host tells
  * the page that it closes and waits for the backup within a bound; a reload
- * runs none. Returns the function that stops them.
+ * runs none. When the close backup fails, the writer is asked whether to
+ * close anyway. Returns the function that stops them.
  */
-export function scheduleAutoBackups({ report, beforeClose, delayMs = START_DELAY_MS }: AutoBackupSchedule): () => void {
+export function scheduleAutoBackups({
+  report,
+  beforeClose,
+  closeFailed,
+  delayMs = START_DELAY_MS,
+}: AutoBackupSchedule): () => void {
   let reported = false;
   const reportFailure = (outcome: AutoBackupOutcome) => {
     if (outcome.status !== 'failed' || reported) return;
@@ -302,7 +310,11 @@ export function scheduleAutoBackups({ report, beforeClose, delayMs = START_DELAY
   const stopClose = onWindowClose(async () => {
     clearTimeout(timer);
     await beforeClose?.();
-    reportFailure(await runAutoBackup('close'));
+    const outcome = await runAutoBackup('close');
+    // The window is about to go: a notice alone could go unseen.
+    if (outcome.status === 'failed' && closeFailed) return closeFailed(notice(outcome)).then((choice) => (choice === 'stay' ? 'stay' : undefined));
+    reportFailure(outcome);
+    return undefined;
   });
   return () => {
     clearTimeout(timer);

@@ -17,7 +17,7 @@ export interface QuillmereBridge {
   invoke(command: string, args?: InvokeArgs, options?: InvokeOptions): Promise<unknown>;
   Channel: new (onmessage: (message: unknown) => void) => HostChannel;
   /** Adds work to do when the window closes (not on a reload); returns its removal. */
-  onClose?(handler: () => Promise<void> | void): () => void;
+  onClose?(handler: CloseHandler): () => void;
 }
 
 declare global {
@@ -63,11 +63,14 @@ export function openChannel(onmessage: (message: unknown) => void): HostChannel 
   return new bridge.Channel(onmessage);
 }
 
+/** What a close handler answers: "stay" keeps the window open (the writer chose to). */
+export type CloseHandler = () => Promise<'stay' | void> | 'stay' | void;
+
 /**
  * Runs `handler` when the window closes, before the page unloads; the host
  * waits for it within a bound. Returns the function that removes it.
  */
-export function onWindowClose(handler: () => Promise<void> | void): () => void {
+export function onWindowClose(handler: CloseHandler): () => void {
   const bridge = typeof window === 'undefined' ? undefined : window.__QUILLMERE__;
   return bridge?.onClose?.(handler) ?? (() => undefined);
 }

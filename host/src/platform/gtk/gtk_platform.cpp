@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <string_view>
 #include <variant>
 
 #include "bridge/wire.h"
@@ -50,6 +52,13 @@ std::string random_ticket() {
     ticket += kHex[bit & 15U];
   }
   return ticket;
+}
+
+// The close handlers' answer: "stay" keeps the window open.
+bool page_asks_to_stay(JSCValue* value) {
+  if (jsc_value_is_string(value) == FALSE) return false;
+  const std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(value), g_free);
+  return text != nullptr && std::string_view(text.get()) == "stay";
 }
 
 // Answers a scheme request with `body`, which the response's stream then owns.
@@ -546,17 +555,25 @@ void GtkPlatform::run_close_handlers() {
   close_stage_ = CloseStage::page_handlers;
   close_started_us_ = g_get_monotonic_time();
   webkit_web_view_call_async_javascript_function(
-      view_, "await window.__QUILLMERE__?.__closing?.();", -1, nullptr, nullptr, nullptr, nullptr,
+      view_, "return await window.__QUILLMERE__?.__closing?.();", -1, nullptr, nullptr, nullptr, nullptr,
       +[](GObject* view, GAsyncResult* result, gpointer self) {
+        auto* platform = static_cast<GtkPlatform*>(self);
         GError* error = nullptr;
         JSCValue* value =
             webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-        if (value != nullptr) g_object_unref(value);
         if (error != nullptr) {
           std::cerr << "The page's close handlers did not finish: " << error->message << '\n';
           g_error_free(error);
         }
-        static_cast<GtkPlatform*>(self)->unload_page();
+        const bool stay = value != nullptr && page_asks_to_stay(value);
+        if (value != nullptr) g_object_unref(value);
+        // The writer chose to keep the window (a close backup failed, say):
+        // the next click starts the close again.
+        if (stay && platform->close_stage_ == CloseStage::page_handlers) {
+          platform->close_stage_ = CloseStage::open;
+          return;
+        }
+        platform->unload_page();
       },
       this);
   constexpr guint kPollMs = 250;
