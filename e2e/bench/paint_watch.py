@@ -78,16 +78,19 @@ def descendants(root_pid):
 
 
 def private_kib(pids):
-    total = 0
+    """The private memory of each process, by program name (the UI process, the web process, …)."""
+    by_name = {}
     for pid in pids:
         try:
+            with open(f"/proc/{pid}/comm") as comm:
+                name = comm.read().strip()
             with open(f"/proc/{pid}/smaps_rollup") as rollup:
                 for line in rollup:
                     if line.startswith(("Private_Clean:", "Private_Dirty:")):
-                        total += int(line.split()[1])
+                        by_name[name] = by_name.get(name, 0) + int(line.split()[1])
         except OSError:
             pass
-    return total
+    return by_name
 
 
 def main():
@@ -120,7 +123,9 @@ def main():
             time.sleep(0.01)
         if result["settled"] is not None:
             time.sleep(idle)
-            result["private_kib"] = private_kib(descendants(child.pid))
+            by_name = private_kib(descendants(child.pid))
+            result["private_kib"] = sum(by_name.values())
+            result["private_kib_by_process"] = by_name
     finally:
         for pid in reversed(descendants(child.pid)):
             try:

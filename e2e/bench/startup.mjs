@@ -132,6 +132,16 @@ try {
   console.log(`Start-up against a bare WebKitGTK window showing a static copy of the dashboard, ${STARTS} starts each`);
   console.log(`Static page: ${(pageSize / 1024).toFixed(0)} KiB (HTML, style sheets, fonts, pictures)`);
   console.table(rows);
+  // Where the memory is: the median of each process's private memory, per side.
+  const processes = sides.flatMap((side) => {
+    const names = new Set(runs[side].flatMap((run) => Object.keys(run.private_kib_by_process ?? {})));
+    return [...names].map((name) => ({
+      side,
+      process: name,
+      'median MiB': Number((median(runs[side].map((run) => run.private_kib_by_process?.[name] ?? 0)) / 1024).toFixed(1)),
+    }));
+  });
+  console.table(processes);
 } finally {
   rmSync(saved, { recursive: true, force: true });
   rmSync(staticPage, { recursive: true, force: true });
