@@ -19,25 +19,26 @@
 //     update plus the pause) to the answer of the last bridge call the save
 //     made (the timer's own lateness on a busy machine included), split into
 //     the save's own work from its timer to the first request (writing out
-//     the HTML, the message) and the bridge traffic (the batch
-//     of words written, conflict snapshot check and the chapter's UPDATE with
-//     the whole HTML, the goal check folded into it). Beside it, the cost of
-//     the editor's getHTML() of the whole chapter, what each pause used to
-//     write out.
+//     the HTML, the message) and the bridge traffic (one batch carrying the
+//     whole HTML once: the chapter's UPDATE over the revision it was based
+//     on, the words written and the goal check; a second only when another
+//     writer stored a text meanwhile). Beside it, the cost of the editor's
+//     getHTML() of the whole chapter, what each pause used to write out.
 //
 // WebKit gives pages a clock in whole milliseconds, so single figures are
 // 0, 1, 2 … ms; medians over many runs are what to read.
 //
 // Env: QM_APP (app binary), QM_BENCH_KEYS (keys per turn, default 15),
 // QM_BENCH_TURNS (turns per side and size, default 6), QM_BENCH_WORDS
-// (comma-separated sizes, default 30000,150000).
+// (comma-separated sizes, default 30000,150000), QM_BENCH_SAVES (saves per
+// pause timed, default 20).
 import { launchApp } from './lib/app.mjs';
 import { findCss, sql, useFullWindow, waitForDashboard } from './tests/frame-helpers.mjs';
 
 const KEYS = Number(process.env.QM_BENCH_KEYS ?? 15);
 const TURNS = Number(process.env.QM_BENCH_TURNS ?? 6);
 const SIZES = (process.env.QM_BENCH_WORDS ?? '30000,150000').split(',').map(Number);
-const SAVES = 20;
+const SAVES = Number(process.env.QM_BENCH_SAVES ?? 20);
 const PAUSE_MS = 1000;
 const WORDS = ['el', 'faro', 'Zarek', 'miraba', 'el', 'mar', 'salado', 'mientras', 'la', 'niebla', 'subía', 'despacio'];
 

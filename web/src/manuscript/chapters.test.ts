@@ -120,15 +120,57 @@ describe.skipIf(!harnessAvailable)('chapters in the database', () => {
     await expect(storeChapterFields(chapter, changes)).rejects.toThrow('Not a chapter field');
   });
 
-  it('stores the text, its word count and the words written together, and moves updated_at', async () => {
+  const wordsToday = async () =>
+    (await db.select<{ words: number | null }>('SELECT words_count AS words FROM writing_stats WHERE date = $1', [dayKey()]))[0]
+      ?.words ?? 0;
+
+  it('stores the text, its word count and the words written in one round trip carrying the text once', async () => {
     const chapter = await createChapter(novelId, 'C', 0);
     await ageChapter(chapter.id);
+    const words = await wordsToday();
+    const before = harness.calls.length;
     const stored = await storeChapterText(chapter, { html: '<p>uno dos</p>', wordCount: 2, wordsWritten: 2, revision: 0 });
+    const calls = harness.calls.slice(before);
+    expect(calls.map((call) => call.command)).toEqual(['plugin:sql|batch']);
+    expect(JSON.stringify(calls[0].args).split('<p>uno dos</p>')).toHaveLength(2);
     expect(stored.conflict).toBe(false);
     expect(await row(chapter.id)).toMatchObject({ content: '<p>uno dos</p>', word_count: 2, revision: stored.revision });
     expect((await row(chapter.id)).updated_at).not.toBe('2000-01-01 00:00:00');
-    const [{ words }] = await db.select<{ words: number }>('SELECT SUM(words_count) AS words FROM writing_stats');
-    expect(words).toBeGreaterThanOrEqual(2);
+    expect(await wordsToday()).toBe(words + 2);
+  });
+
+  it.each([
+    { meanwhile: 'a different text', theirs: '<p>suya</p>', kept: ['<p>suya</p>'] },
+    { meanwhile: 'the same text', theirs: '<p>mía otra vez</p>', kept: [] },
+  ])('stores over $meanwhile from another writer, keeps theirs only when it differs, counts the words once', async ({ theirs, kept }) => {
+    const chapter = await createChapter(novelId, 'C', 0);
+    await db.execute('UPDATE chapters SET content = $1, revision = 77 WHERE id = $2', [theirs, chapter.id]);
+    const words = await wordsToday();
+    const stored = await storeChapterText(chapter, { html: '<p>mía otra vez</p>', wordCount: 3, wordsWritten: 3, revision: 0 });
+    expect(stored.conflict).toBe(kept.length > 0);
+    expect(await row(chapter.id)).toMatchObject({ content: '<p>mía otra vez</p>', word_count: 3, revision: stored.revision });
+    expect((await loadSnapshots(chapter.id)).map((snapshot) => snapshot.content)).toEqual(kept);
+    expect(await wordsToday()).toBe(words + 3);
+  });
+
+  it('counts no words and reaches no goal for a chapter that no longer exists, however often it is tried', async () => {
+    const chapter = await createChapter(novelId, 'C', 0);
+    await deleteChapter(chapter);
+    // Today's goal already met, so only the lost text stands between the save and the streak.
+    await db.execute(
+      'INSERT INTO writing_stats (date, words_count, goal) VALUES ($1, 5, 1) ON CONFLICT(date) DO UPDATE SET words_count = 5, goal = 1',
+      [dayKey()],
+    );
+    await db.execute("UPDATE settings SET streak = 2, last_write_date = '2000-01-01' WHERE id = 1");
+    for (const attempt of [1, 2]) {
+      const save = storeChapterText(chapter, { html: '<p>uno</p>', wordCount: 1, wordsWritten: 1, revision: 0 });
+      await expect(save, `attempt ${attempt}`).rejects.toThrow('the chapter no longer exists');
+    }
+    expect(await wordsToday()).toBe(5);
+    expect((await db.select('SELECT streak, last_write_date FROM settings WHERE id = 1'))[0]).toEqual({
+      streak: 2,
+      last_write_date: '2000-01-01',
+    });
   });
 
   it.each<[string, string | null, number | null, number]>([

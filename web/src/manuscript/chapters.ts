@@ -213,26 +213,34 @@ export async function storeChapterText(chapter: Pick<Chapter, 'id' | 'novel_id'>
     return { revision: save.revision, conflict: false, ...(goal?.reached ? { goalStreak: goal.streak } : {}) };
   }
   const revision = nextRevision(save.revision);
-  // One round trip per pause: the words, the text and the goal check together.
-  const results = await db.batch([
-    ...(wrote ? [writingActivityStatement(save.wordsWritten)] : []),
-    {
+  const stored = { chapterId: chapter.id, revision };
+  // The words and the goal check take effect only where the text was stored.
+  const counting = wrote ? [writingActivityStatement(save.wordsWritten, stored), goalReachedStatement(new Date(), stored)] : [];
+  const storeText = {
+    query: 'UPDATE chapters SET content = $1, word_count = $2, revision = $3, updated_at = CURRENT_TIMESTAMP WHERE id = $4',
+    values: [save.html, save.wordCount, revision, chapter.id],
+  };
+  // One round trip carrying the text once: it is stored only over the revision it was based on.
+  let [text, , goal] = await db.batch([
+    { query: `${storeText.query} AND revision = $5`, values: [...storeText.values, save.revision] },
+    ...counting,
+  ]);
+  let conflict = false;
+  if (text.rowsAffected === 0) {
+    // Another writer stored a text meanwhile, or the chapter is gone. Theirs
+    // is kept when it differs from this one, then this one is stored.
+    const keepTheirs = {
       query: `INSERT INTO chapter_snapshots (chapter_id, content, note)
         SELECT id, content, $2 FROM chapters WHERE id = $1 AND revision <> $3 AND IFNULL(content, '') <> $4`,
       values: [chapter.id, conflictSnapshotNote(new Date()), save.revision, save.html],
-    },
-    {
-      query: 'UPDATE chapters SET content = $1, word_count = $2, revision = $3, updated_at = CURRENT_TIMESTAMP WHERE id = $4',
-      values: [save.html, save.wordCount, revision, chapter.id],
-    },
-    ...(wrote ? [goalReachedStatement()] : []),
-  ]);
-  const [snapshot, update, goal] = results.slice(wrote ? 1 : 0);
-  if (update.rowsAffected === 0) throw new Error('the chapter no longer exists');
-  const stored: StoredText = { revision, conflict: snapshot.rowsAffected > 0 };
+    };
+    const [snapshot, ...rest] = await db.batch([keepTheirs, storeText, ...counting]);
+    conflict = snapshot.rowsAffected > 0;
+    [text, , goal] = rest;
+  }
+  if (text.rowsAffected === 0) throw new Error('the chapter no longer exists');
   const streak = goal?.rowsAffected ? await readStreak(db) : undefined;
-  if (streak !== undefined) stored.goalStreak = streak;
-  return stored;
+  return { revision, conflict, ...(streak !== undefined ? { goalStreak: streak } : {}) };
 }
 
 /** The streak just moved, for the goal's message; the text is stored whatever happens here. */
