@@ -9,8 +9,11 @@
 //     layered layout are inside), and on to every node measured and shown
 //     (the canvas hides a node until a rendering update has measured it;
 //     under Xvfb those come seconds apart, so "shown" tells more about the
-//     display than about the canvas). The floor builds its boxes from a
-//     click and forces layout in the next task.
+//     display than about the canvas). The relationship graph puts only the
+//     nodes in view into the page, so it is timed to the last change of its
+//     section laid out, once it shows its node count and nothing changed
+//     for two seconds ("settled"). The floor builds its boxes from a click
+//     and forces layout in the next task.
 //  2. Pan: the pointer pressed on the empty canvas and moved one step at a
 //     time through WebDriver. The page takes the time at each mousemove and
 //     again in the next task, after forcing style and layout: by then the
@@ -22,8 +25,9 @@
 // the same load on the machine. WebKit's page clock counts whole
 // milliseconds; medians over many steps are what to read.
 //
-// After each canvas the web processes' resident and peak memory are shown
-// (the peak counts from the launch, so it covers every canvas run before).
+// After each opening and each canvas the web processes' resident and peak
+// memory are shown (the peak counts from the launch, so it covers every
+// canvas run before).
 //
 // Env: QM_APP (app binary), QM_BENCH_ROUNDS (openings per canvas, default 3),
 // QM_BENCH_ONLY (run only the canvas whose name starts so), QM_BENCH_PEOPLE
@@ -73,17 +77,36 @@ async function seed(app) {
 /**
  * Clicks the element; resolves with the ms until `count` nodes match `css`
  * (built: in the page, layout forced) and until none of them is still
- * hidden for measuring (shown).
+ * hidden for measuring (shown). With `grid`, a canvas that puts only the
+ * nodes in view into the page is built once its view is fitted (zoom below
+ * 1: `count` nodes never fit at 1) and holds as many nodes as there are
+ * places of the grid (columns, step, node size) in the pane.
  */
 const TIME_UNTIL_SHOWN = `
-  const [element, css, count] = arguments;
+  const [element, css, count, grid] = arguments;
+  const wanted = () => {
+    if (!grid) return count;
+    const viewport = document.querySelector('.react-flow__viewport');
+    const pane = document.querySelector('.react-flow__pane');
+    if (!viewport || !pane) return Infinity;
+    const { a: zoom, e: x, f: y } = new DOMMatrix(getComputedStyle(viewport).transform);
+    if (zoom >= 1) return Infinity;
+    const { width, height } = pane.getBoundingClientRect();
+    let inView = 0;
+    for (let i = 0; i < count; i++) {
+      const left = x + (i % grid.columns) * grid.stepX * zoom;
+      const top = y + Math.floor(i / grid.columns) * grid.stepY * zoom;
+      if (left < width && left + grid.width * zoom > 0 && top < height && top + grid.height * zoom > 0) inView++;
+    }
+    return inView;
+  };
   return new Promise((resolve) => {
     const start = performance.now();
     let built = null;
     element.click();
     const check = () => {
       const nodes = document.querySelectorAll(css);
-      if (built === null && nodes.length >= count) {
+      if (built === null && nodes.length > 0 && nodes.length >= wanted()) {
         void document.body.offsetHeight;
         built = performance.now() - start;
       }
@@ -91,6 +114,35 @@ const TIME_UNTIL_SHOWN = `
       if (!shown) return void setTimeout(check, 1);
       void document.body.offsetHeight;
       resolve({ built, shown: performance.now() - start });
+    };
+    check();
+  });`;
+
+/**
+ * Clicks the element; resolves with the ms until the last change inside
+ * `root` (nodes, links, labels, the view's transform) was laid out, once the
+ * element at `readyCss` reads `readyText` and nothing changed for `quietMs`.
+ * For a canvas that puts only the nodes in view into the page, where no
+ * count of nodes tells that it is done.
+ */
+const TIME_UNTIL_SETTLED = `
+  const [element, root, readyCss, readyText, quietMs] = arguments;
+  return new Promise((resolve) => {
+    const start = performance.now();
+    let last = null;
+    const observer = new MutationObserver(() =>
+      setTimeout(() => {
+        void document.body.offsetHeight;
+        last = performance.now();
+      }, 0),
+    );
+    observer.observe(document.querySelector(root), { childList: true, subtree: true, attributes: true, characterData: true });
+    element.click();
+    const check = () => {
+      const ready = document.querySelector(readyCss)?.textContent === readyText;
+      if (!ready || last === null || performance.now() - last < quietMs) return void setTimeout(check, 20);
+      observer.disconnect();
+      resolve({ built: last - start, shown: last - start });
     };
     check();
   });`;
@@ -206,6 +258,8 @@ const CANVASES = [
     name: 'plot board, 300 chapter cards',
     count: COUNT,
     nodes: '.react-flow__node-chapter .plot-card',
+    // The seed stores no positions: the cards lie on the board's grid.
+    grid: { columns: 3, stepX: 400, stepY: 350, width: 280, height: 180 },
     floor: { width: 280, height: 180, text: 'Capítulo' },
     async open(app) {
       await app.driver.get('quillmere://localhost/novelas/editor?id=1');
@@ -217,6 +271,9 @@ const CANVASES = [
     name: `relationship graph, ${PEOPLE} characters`,
     count: PEOPLE,
     nodes: '[data-testid=relation-node]',
+    // Only the nodes in view are in the page: done when the graph shows its
+    // count and its section has not changed for two seconds.
+    settle: { root: '.cs-sheet-body', readyCss: '[data-testid=relation-node-count]', readyText: `${PEOPLE} Nodos`, quietMs: 2000 },
     floor: { width: 140, height: 140, text: 'Persona' },
     async open(app) {
       await app.driver.get('quillmere://localhost/personajes');
@@ -249,9 +306,13 @@ try {
     for (let round = 0; round < ROUNDS; round++) {
       const openCanvas = async () => {
         const trigger = await canvas.open(app);
-        const { built, shown } = await app.run(TIME_UNTIL_SHOWN, trigger, canvas.nodes, canvas.count);
+        const { settle } = canvas;
+        const { built, shown } = settle
+          ? await app.run(TIME_UNTIL_SETTLED, trigger, settle.root, settle.readyCss, settle.readyText, settle.quietMs)
+          : await app.run(TIME_UNTIL_SHOWN, trigger, canvas.nodes, canvas.count, canvas.grid ?? null);
         opens.canvas.push(built);
         opens.shown.push(shown);
+        console.error(`${canvas.name}, round ${round + 1}: web process MiB after opening`, webProcessMemory(app));
         await app.run(LISTEN_FOR_MOVES);
       };
       const openFloor = async () => {
@@ -269,12 +330,12 @@ try {
         console.error(`${canvas.name}, round ${round + 1}: ${step.name} done`);
       }
     }
-    rows.push(summary(`first render (built), ${canvas.name}`, opens.canvas));
-    rows.push(summary(`first render (shown, measured), ${canvas.name}`, opens.shown));
+    rows.push(summary(`first render (${canvas.settle ? 'settled' : 'built'}), ${canvas.name}`, opens.canvas));
+    if (!canvas.settle) rows.push(summary(`first render (shown, measured), ${canvas.name}`, opens.shown));
     rows.push(summary(`first render, floor of ${canvas.count} boxes`, opens.floor));
     rows.push(summary(`pan step, ${canvas.name}`, pans.canvas));
     rows.push(summary(`pan step, floor of ${canvas.count} boxes`, pans.floor));
-    ratios.push(ratio(`first render (built), ${canvas.name} / floor`, opens.canvas, opens.floor));
+    ratios.push(ratio(`first render (${canvas.settle ? 'settled' : 'built'}), ${canvas.name} / floor`, opens.canvas, opens.floor));
     ratios.push(ratio(`pan step, ${canvas.name} / floor`, pans.canvas, pans.floor));
     console.table(rows.slice(-5));
     console.log(`web process MiB after ${canvas.name}:`, { canvas: webProcessMemory(app), floor: webProcessMemory(plain) });

@@ -3,9 +3,11 @@
 // baseline in the same page: 1,000 plain absolutely positioned divs of the
 // same size, text and place, at the graph's zoom, moved by a transform.
 // Rounds interleave graph and baseline. Measured for each:
-//   first render — page clock from the click (graph) or the start of
-//     building (baseline) to the frame after every node (and every link) is
-//     in the document;
+//   first render — page clock from the click (graph) to the last change of
+//     the page laid out, once every link is drawn and the page has not
+//     changed for two seconds (the graph puts only the nodes in view into
+//     the page), or from the start of building (baseline) to the frame
+//     after every node is in the document;
 //   pan — the pointer dragged across the canvas with the middle button for
 //     two seconds; per step, the time from the pointer event to the end of
 //     the frame that shows it, and the frame intervals meanwhile.
@@ -63,25 +65,36 @@ async function seed(app) {
   );
 }
 
-// Clicks the element and notes the time until `css` matches `count`
-// elements and a frame has passed; read with OPENED (a large map under load
-// can take longer than one script may run).
+// Clicks the element and notes the time until the last change of the page
+// was laid out, once `css` matches `count` elements for every check and
+// nothing changed for QUIET_MS; read with OPENED (a large map under load can
+// take longer than one script may run). The map puts only the nodes in view
+// into the page, so no count of nodes tells that it is done.
+const QUIET_MS = 2000;
 const OPEN = `
-  const [element, checks] = arguments;
-  const open = { start: performance.now(), end: null };
+  const [element, checks, quietMs] = arguments;
+  const open = { start: performance.now(), last: null, end: null };
   window.__open = open;
+  const observer = new MutationObserver(() =>
+    setTimeout(() => {
+      document.body.getBoundingClientRect();
+      open.last = performance.now();
+    }, 0),
+  );
+  observer.observe(document.body, { childList: true, subtree: true, attributes: true, characterData: true });
   element.click();
   const check = () => {
-    if (checks.every(([css, count]) => document.querySelectorAll(css).length >= count)) {
-      document.body.getBoundingClientRect();
-      requestAnimationFrame(() => (open.end = performance.now()));
-    } else setTimeout(check, 1);
+    const ready = checks.every(([css, count]) => document.querySelectorAll(css).length >= count);
+    if (ready && open.last !== null && performance.now() - open.last >= quietMs) {
+      observer.disconnect();
+      open.end = open.last;
+    } else setTimeout(check, 20);
   };
   check();`;
 const OPENED = 'const open = window.__open; return open.end === null ? null : open.end - open.start;';
 
 async function timeOpening(app, element, checks) {
-  await app.run(OPEN, element, checks);
+  await app.run(OPEN, element, checks, QUIET_MS);
   return app.driver.wait(() => app.run(OPENED), 120_000, 'the map drawn');
 }
 
@@ -185,7 +198,8 @@ try {
     // The hub has read the world's lists once the connectivity panel lists its book.
     await app.waitForText('[data-testid=connectivity]', 'Atlas', { timeout: 30_000 });
     await app.run('return new Promise((done) => setTimeout(done, 500))');
-    results.graph.opens.push(await timeOpening(app, module, [['[data-testid=world-node]', COUNT], ['[data-testid=world-line]', LINKS]]));
+    results.graph.opens.push(await timeOpening(app, module, [['[data-testid=world-node]', 1], ['[data-testid=world-line]', LINKS]]));
+    console.error(`round ${round + 1}: graph opened in ${Math.round(results.graph.opens.at(-1))} ms; web process MiB`, webProcessMemory(app));
     await app.run('return new Promise((done) => setTimeout(done, 1000))');
     const graphPan = await pan(app, '.wg-canvas .react-flow__pane');
     results.graph.steps.push(...graphPan.steps);

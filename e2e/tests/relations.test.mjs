@@ -7,6 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { launchApp } from '../lib/app.mjs';
 import { clickButton, clickElement, findCss, findOnCanvas, navigate, select, sql, useFullWindow, waitForDashboard, waitForGone } from './frame-helpers.mjs';
+import { linkEndGaps } from './link-ends.mjs';
 
 const SHEET = '[data-testid=character-sheet]';
 const GRAPH = '[data-testid=relation-graph]';
@@ -65,6 +66,10 @@ describe('the relationship graph', () => {
     // Drawn from the current character: its node sits above the other one in the layered layout.
     const tops = await app.run(`return Object.fromEntries([...document.querySelectorAll('.react-flow__node')].map((node) => [node.dataset.id, node.getBoundingClientRect().top]))`);
     assert.ok(tops[`character-${juan}`] < tops[`character-${ana}`], `Juan above Ana: ${JSON.stringify(tops)}`);
+    // The badges' sizes and handles are declared, not measured: the tie must still end on the handles drawn.
+    const ends = await linkEndGaps(app, GRAPH, '[data-testid=relation-line]');
+    assert.equal(ends.links, 1);
+    assert.ok(ends.worst < 1, `the tie ends on its handles: ${JSON.stringify(ends)}`);
     await app.screenshot('relation-graph-1280x800');
 
     const deleteTie = async () => {

@@ -7,6 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { launchApp } from '../lib/app.mjs';
 import { click, clickButton, clickElement, findCss, restartApp, select, sql, useFullWindow, waitForDashboard, waitForGone } from './frame-helpers.mjs';
+import { linkEndGaps } from './link-ends.mjs';
 
 const GRAPH = '[data-testid=world-graph]';
 const PROMPT = '[data-testid=prompt-dialog]';
@@ -52,8 +53,9 @@ describe('the world connection graph', () => {
 
   test('joins a location to a faction; after the novels go off and on, one save stores one link', async () => {
     await openGraph();
-    const shown = await app.run(`return [...document.querySelectorAll('${GRAPH} .react-flow__node')].map((node) => node.dataset.id).sort()`);
-    assert.deepEqual(shown, ['char-1', 'fac-4', 'item-7', 'loc-3', 'magic-5', 'time-6']);
+    // Only nodes in view are in the page: all six once the view is fitted to them.
+    const shown = () => app.run(`return [...document.querySelectorAll('${GRAPH} .react-flow__node')].map((node) => node.dataset.id).sort().join()`);
+    await until(async () => (await shown()) === 'char-1,fac-4,item-7,loc-3,magic-5,time-6', 'the six nodes shown');
 
     const from = await (await node('loc-3')).findElement(By.css('.react-flow__handle-right'));
     const to = await (await node('fac-4')).findElement(By.css('.react-flow__handle-left'));
@@ -66,6 +68,10 @@ describe('the world connection graph', () => {
     await app.screenshot('world-graph-dialog');
     await clickButton(app, 'Confirmar', PROMPT);
     await app.waitForText(`${GRAPH} [data-testid=world-edge]`, 'Refugio secreto');
+    // The cards' sizes and handles are declared, not measured: the link must still end on the handles drawn.
+    const ends = await linkEndGaps(app, GRAPH, '[data-testid=world-line]');
+    assert.equal(ends.links, 1);
+    assert.ok(ends.worst < 1, `the link ends on its handles: ${JSON.stringify(ends)}`);
 
     await toggleNovel('Tomo Dos');
     await waitForGone(app, `${GRAPH} .react-flow__node[data-id="magic-5"]`);

@@ -75,26 +75,68 @@ export function linkBounds(ends: Iterable<LinkEnds>): { x: number; y: number; wi
 
 const FADED = 0.05;
 
-interface DrawnProps<L> extends LinkEnds {
+/**
+ * The zoom from which a large canvas draws its links' labels: further out
+ * they cannot be read or clicked, and hundreds of them make the first
+ * picture and every frame take seconds.
+ */
+export const LABEL_ZOOM = 0.4;
+
+/** Whether the view is zoomed in far enough to show labels. */
+export const useLabelZoom = (): boolean => useStore((state: ReactFlowState) => state.transform[2] >= LABEL_ZOOM);
+
+interface LineProps<L> {
   link: L;
-  route: Route;
+  path: string;
   line: (link: L, path: string) => ReactNode;
-  label?: (link: L, style: CSSProperties) => ReactNode;
 }
 
 // Compared by value, so moving one node redraws only the links that touch it.
-const DrawnLine = memo(function DrawnLine<L extends LayerLink>({ link, route, line, label: _, ...ends }: DrawnProps<L>) {
+const DrawnLine = memo(function DrawnLine<L extends LayerLink>({ link, path, line }: LineProps<L>) {
   return (
     <g className="canvas-link" style={{ opacity: link.faded ? FADED : 1 }}>
-      {line(link, route(ends)[0])}
+      {line(link, path)}
     </g>
   );
-}) as <L extends LayerLink>(props: DrawnProps<L>) => ReactNode;
+}) as <L extends LayerLink>(props: LineProps<L>) => ReactNode;
 
-const DrawnLabel = memo(function DrawnLabel<L extends LayerLink>({ link, route, label, line: _, ...ends }: DrawnProps<L>) {
-  const [, x, y] = route(ends);
-  return <>{label?.(link, { transform: `translate(-50%, -50%) translate(${x}px, ${y}px)`, opacity: link.faded ? FADED : 1 })}</>;
-}) as <L extends LayerLink>(props: DrawnProps<L>) => ReactNode;
+interface LabelProps<L> {
+  link: L;
+  x: number;
+  y: number;
+  label: (link: L, style: CSSProperties) => ReactNode;
+}
+
+const DrawnLabel = memo(function DrawnLabel<L extends LayerLink>({ link, x, y, label }: LabelProps<L>) {
+  return <>{label(link, { transform: `translate(-50%, -50%) translate(${x}px, ${y}px)`, opacity: link.faded ? FADED : 1 })}</>;
+}) as <L extends LayerLink>(props: LabelProps<L>) => ReactNode;
+
+// The part of the flow near the view, in whole cells of CELL screen pixels at
+// the zoom rounded down to a power of two, one cell more on every side: it
+// changes only when a pan or zoom carries the view into another cell, not on
+// every pointer step.
+const CELL = 256;
+
+/** The flow area near the pane's view as "left,top,right,bottom" in flow units; empty before the pane has a size. */
+export function nearView([x, y, zoom]: readonly [number, number, number], width: number, height: number): string {
+  if (!width || !height || !zoom) return '';
+  const cell = CELL / 2 ** Math.floor(Math.log2(zoom));
+  const left = (Math.floor(-x / zoom / cell) - 1) * cell;
+  const top = (Math.floor(-y / zoom / cell) - 1) * cell;
+  const right = (Math.ceil((width - x) / zoom / cell) + 1) * cell;
+  const bottom = (Math.ceil((height - y) / zoom / cell) + 1) * cell;
+  return `${left},${top},${right},${bottom}`;
+}
+
+const selectNearView = (state: ReactFlowState) => nearView(state.transform, state.width, state.height);
+const noArea = () => '';
+
+/** Whether the point lies inside an area written by nearView. */
+function inArea(area: string, x: number, y: number): boolean {
+  if (area === '') return false;
+  const [left, top, right, bottom] = area.split(',').map(Number);
+  return x >= left && x <= right && y >= top && y <= bottom;
+}
 
 const sameNodes = (a: readonly (InternalNode | undefined)[], b: readonly (InternalNode | undefined)[]) =>
   a.length === b.length && a.every((node, index) => node === b[index]);
@@ -112,6 +154,12 @@ export interface LinkLayerProps<L extends LayerLink> {
   label?: (link: L, style: CSSProperties) => ReactNode;
   /** Shared svg definitions, such as arrowhead markers. */
   defs?: ReactNode;
+  /**
+   * Puts only the labels whose middle lies in or near the view into the
+   * page, so a large graph does not lay out and draw hundreds of labels out
+   * of sight; they come as a pan or zoom brings them near.
+   */
+  labelsNearView?: boolean;
 }
 
 /**
@@ -121,7 +169,7 @@ export interface LinkLayerProps<L extends LayerLink> {
  * own, and the web view keeps drawing memory for each of them about the size
  * of what it draws, which for hundreds of long links runs to gigabytes.
  */
-export function LinkLayer<L extends LayerLink>({ links, route, line, label, defs }: LinkLayerProps<L>) {
+export function LinkLayer<L extends LayerLink>({ links, route, line, label, defs, labelsNearView = false }: LinkLayerProps<L>) {
   const ids = useMemo(() => [...new Set(links.flatMap((link) => [link.source, link.target]))], [links]);
   // The store replaces a node's internal record whenever it moves, is measured
   // or changes, so the same records mean the same ends; pan and zoom do not
@@ -134,9 +182,16 @@ export function LinkLayer<L extends LayerLink>({ links, route, line, label, defs
     const byId = new Map(ids.map((id, index) => [id, nodes[index]]));
     return links.flatMap((link) => {
       const ends = linkEnds(byId.get(link.source), byId.get(link.target));
-      return ends ? [{ link, ends }] : [];
+      if (!ends) return [];
+      const [path, x, y] = route(ends);
+      return [{ link, ends, path, x, y }];
     });
-  }, [ids, nodes, links]);
+  }, [ids, nodes, links, route]);
+  const area = useStore(labelsNearView ? selectNearView : noArea);
+  const labelled = useMemo(
+    () => (labelsNearView ? drawn.filter(({ x, y }) => inArea(area, x, y)) : drawn),
+    [drawn, labelsNearView, area],
+  );
   const box = linkBounds(drawn.map(({ ends }) => ends));
   return (
     <EdgeLabelRenderer>
@@ -150,12 +205,12 @@ export function LinkLayer<L extends LayerLink>({ links, route, line, label, defs
           aria-hidden
         >
           {defs ? <defs>{defs}</defs> : null}
-          {drawn.map(({ link, ends }) => (
-            <DrawnLine key={link.id} link={link} route={route} line={line} {...ends} />
+          {drawn.map(({ link, path }) => (
+            <DrawnLine key={link.id} link={link} path={path} line={line} />
           ))}
         </svg>
       ) : null}
-      {label ? drawn.map(({ link, ends }) => <DrawnLabel key={link.id} link={link} route={route} label={label} line={line} {...ends} />) : null}
+      {label ? labelled.map(({ link, x, y }) => <DrawnLabel key={link.id} link={link} x={x} y={y} label={label} />) : null}
     </EdgeLabelRenderer>
   );
 }

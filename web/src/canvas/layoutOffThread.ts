@@ -23,10 +23,22 @@ interface Waiting {
 }
 
 // Started on first use; null once it could not start or failed, after which
-// layouts run on the calling thread.
+// layouts run on the calling thread. Ended once it has had nothing to do for
+// IDLE_MS: its heap keeps what the last layout built until it is ended.
 let worker: Worker | null | undefined;
 const waiting = new Map<number, Waiting>();
 let lastId = 0;
+const IDLE_MS = 5000;
+let idleTimer: ReturnType<typeof setTimeout> | undefined;
+
+function endWhenIdle(): void {
+  clearTimeout(idleTimer);
+  idleTimer = setTimeout(() => {
+    if (waiting.size > 0 || !worker) return;
+    worker.terminate();
+    worker = undefined;
+  }, IDLE_MS);
+}
 
 const layOutHere = ({ nodeIds, edges, options }: LayoutRequest) => layeredLayout(nodeIds, edges, options);
 
@@ -39,6 +51,7 @@ function startWorker(): Worker | null {
     started.onmessage = ({ data }: MessageEvent<LayoutAnswer>) => {
       const held = waiting.get(data.id);
       waiting.delete(data.id);
+      if (waiting.size === 0) endWhenIdle();
       held?.resolve(new Map(data.placed));
     };
     started.onerror = (event) => {
@@ -65,6 +78,7 @@ export function layOutOffThread(nodeIds: readonly string[], edges: readonly Ends
   const request: LayoutRequest = { id: ++lastId, nodeIds, edges: edges.map(({ source, target }) => ({ source, target })), options };
   const running = startWorker();
   if (!running) return Promise.resolve(layOutHere(request));
+  clearTimeout(idleTimer);
   return new Promise((resolve) => {
     waiting.set(request.id, { request, resolve });
     running.postMessage(request);

@@ -1,12 +1,13 @@
 import { getSmoothStepPath, Handle, Position, type Connection, type Node, type NodeProps } from '@xyflow/react';
 import { Search, UserRound, UserPlus, Workflow, X } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { CanvasFrame, CanvasProvider, ZoomControls } from '../../canvas/CanvasFrame';
 import { ConnectionDialog } from '../../canvas/ConnectionDialog';
+import { fixedBox } from '../../canvas/fixedNodes';
 import { isDimmed, neighbourhoodFocus } from '../../canvas/focus';
 import type { Point } from '../../canvas/layout';
 import { layOutOffThread } from '../../canvas/layoutOffThread';
-import { ClosedArrow, LinkLayer, useSvgId, type LinkEnds } from '../../canvas/LinkLayer';
+import { ClosedArrow, LinkLayer, useLabelZoom, useSvgId, type LinkEnds } from '../../canvas/LinkLayer';
 import { useCanvasNodes } from '../../canvas/useCanvasNodes';
 import { useElementFullscreen } from '../../canvas/useElementFullscreen';
 import { LocalImage } from '../../images/useLocalImage';
@@ -33,6 +34,16 @@ import './relations.css';
 const NODE_BOX = 140;
 const EMPTY_GRAPH: RelationGraphData = { nodes: [], edges: [] };
 const LAYOUT = { direction: 'TB', rankSep: 120, nodeSep: 100, nodeWidth: NODE_BOX, nodeHeight: NODE_BOX } as const;
+// A badge's size as relations.css draws it (portrait, gap, two lines of name),
+// with its handles: incoming at the top, outgoing at the bottom; the current
+// character takes no incoming link.
+const BADGE_WIDTH = 140;
+const BADGE_HEIGHT = 134;
+const OTHER_BOX = fixedBox(BADGE_WIDTH, BADGE_HEIGHT, [
+  ['target', Position.Top],
+  ['source', Position.Bottom],
+]);
+const CURRENT_BOX = fixedBox(BADGE_WIDTH, BADGE_HEIGHT, [['source', Position.Bottom]]);
 
 export interface RelationGraphProps {
   /** The character whose sheet is open. */
@@ -60,7 +71,7 @@ interface Link {
 
 type PersonNode = Node<PersonData, 'person'>;
 
-function PersonBadge({ data }: NodeProps<PersonNode>) {
+const PersonBadge = memo(function PersonBadge({ data }: NodeProps<PersonNode>) {
   const { character, current, dimmed } = data;
   return (
     <div className={`relation-node ${current ? 'is-current' : ''} ${dimmed ? 'canvas-dimmed' : ''}`} data-testid="relation-node">
@@ -68,11 +79,13 @@ function PersonBadge({ data }: NodeProps<PersonNode>) {
       <div className="relation-portrait">
         {character.image ? <LocalImage src={character.image} alt="" /> : <UserRound size={40} aria-hidden />}
       </div>
-      <span className="relation-name">{character.name}</span>
+      <span className="relation-name" title={character.name ?? undefined}>
+        {character.name}
+      </span>
       <Handle type="source" position={Position.Bottom} />
     </div>
   );
-}
+});
 
 const ARROW_COLOR = '#475569';
 
@@ -80,6 +93,10 @@ const ARROW_COLOR = '#475569';
 const route = (ends: LinkEnds) => getSmoothStepPath(ends);
 
 const NODE_TYPES = { person: PersonBadge };
+
+/** What a layout depends on: the node ids in order and each link's ends. */
+const layoutKey = (ids: readonly string[], edges: readonly GraphEdge[]) =>
+  JSON.stringify([ids, edges.map((edge) => [edge.source, edge.target])]);
 
 type Dialog = { kind: 'new'; owner: string; target: string } | { kind: 'edit'; relation: GraphEdge } | null;
 
@@ -111,14 +128,24 @@ function Graph({ characterId, characterName, novelId, relations, changeRelations
   // Laid out over the whole graph, so a search does not move the nodes it keeps.
   // The graph is drawn once its layout has come back; until then the one before stays.
   const [laidOut, setLaidOut] = useState<{ graph: RelationGraphData; placed: ReadonlyMap<string, Point> }>(() => ({ graph: EMPTY_GRAPH, placed: new Map() }));
+  // The last layout and what it was computed for: a load that changes no
+  // node and no link end (a retyped relation, "Auto-Organizar Jerarquía")
+  // takes its places again instead of waiting seconds for the same answer.
+  const lastLayout = useRef<{ key: string; placed: ReadonlyMap<string, Point> } | null>(null);
   useEffect(() => {
+    const ids = full.nodes.map((node) => node.id);
+    const key = layoutKey(ids, full.edges);
+    const held = lastLayout.current;
+    if (held?.key === key) {
+      setLaidOut({ graph: full, placed: held.placed });
+      return;
+    }
     let live = true;
-    layOutOffThread(
-      full.nodes.map((node) => node.id),
-      full.edges,
-      LAYOUT,
-    ).then(
-      (placed) => live && setLaidOut({ graph: full, placed }),
+    layOutOffThread(ids, full.edges, LAYOUT).then(
+      (placed) => {
+        lastLayout.current = { key, placed };
+        if (live) setLaidOut({ graph: full, placed });
+      },
       (error: unknown) => console.error('Error laying out the relation graph:', error),
     );
     return () => {
@@ -155,6 +182,7 @@ function Graph({ characterId, characterName, novelId, relations, changeRelations
         type: 'person',
         position: placed.get(node.id) ?? { x: 0, y: 0 },
         data: { character: node.character, current: node.current, dimmed: isDimmed(focusView.nodes, node.id) },
+        ...(node.current ? CURRENT_BOX : OTHER_BOX),
       })),
     [shown.nodes, placed, focusView],
   );
@@ -165,6 +193,7 @@ function Graph({ characterId, characterName, novelId, relations, changeRelations
     () => shown.edges.map((relation) => ({ id: relation.id, source: relation.source, target: relation.target, relation, faded: isDimmed(focusView.edges, relation.id) })),
     [shown.edges, focusView],
   );
+  const closeUp = useLabelZoom();
   const arrow = useSvgId();
   const line = useCallback(
     (link: Link, path: string) => (
@@ -253,6 +282,7 @@ function Graph({ characterId, characterName, novelId, relations, changeRelations
           onConnect={onConnect}
           onNodeClick={(_event, node) => setFocusNode(node.id)}
           onPaneClick={() => setFocusNode(null)}
+          onlyRenderVisibleElements
           overlay={
             <ZoomControls
               className="relation-tools"
@@ -261,7 +291,14 @@ function Graph({ characterId, characterName, novelId, relations, changeRelations
             />
           }
         >
-          <LinkLayer links={links} route={route} line={line} label={label} defs={<ClosedArrow id={arrow} color={ARROW_COLOR} />} />
+          <LinkLayer
+            links={links}
+            route={route}
+            line={line}
+            label={closeUp ? label : undefined}
+            defs={<ClosedArrow id={arrow} color={ARROW_COLOR} />}
+            labelsNearView
+          />
         </CanvasFrame>
       </div>
       {dialog ? (

@@ -4,7 +4,6 @@ import {
   Position,
   SelectionMode,
   useReactFlow,
-  useStore,
   type Connection,
   type Node,
   type NodeChange,
@@ -13,10 +12,11 @@ import {
 import { BookOpen, Box, Check, Clock, Filter, Flag, MapPin, Save, Sparkles, Trash2, Users, Workflow, type LucideIcon } from 'lucide-react';
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { CanvasFrame, CanvasProvider, ZoomControls } from '../../canvas/CanvasFrame';
+import { fixedBox } from '../../canvas/fixedNodes';
 import { isDimmed, neighbourhoodFocus } from '../../canvas/focus';
 import type { Point } from '../../canvas/layout';
 import { layOutOffThread } from '../../canvas/layoutOffThread';
-import { LinkLayer, type LinkEnds } from '../../canvas/LinkLayer';
+import { LinkLayer, useLabelZoom, type LinkEnds } from '../../canvas/LinkLayer';
 import { useCanvasNodes } from '../../canvas/useCanvasNodes';
 import { useElementFullscreen } from '../../canvas/useElementFullscreen';
 import { ConfirmationDialog } from '../../ui/dialogs/ConfirmationDialog';
@@ -46,10 +46,12 @@ const MIN_ZOOM = 0.05;
 const SAVED_MARK_MS = 800;
 const ARRANGE_FIT_DELAY_MS = 50;
 const EDGE_COLOR = '#3b82f6';
-// Below this zoom links are drawn solid and without their label chips: far
-// out the labels cannot be read, and hundreds of them, with moving dashes on
-// long links, make every frame of a large map take seconds.
-const DETAIL_ZOOM = 0.4;
+
+// A card's size as worldGraph.css draws it, incoming handle on the left, outgoing on the right.
+const CARD_BOX = fixedBox(WORLD_LAYOUT.nodeWidth, WORLD_LAYOUT.nodeHeight, [
+  ['target', Position.Left],
+  ['source', Position.Right],
+]);
 
 const KIND_ICONS: Record<WorldKind, LucideIcon> = { char: Users, loc: MapPin, fac: Flag, magic: Sparkles, time: Clock, item: Box };
 
@@ -162,6 +164,7 @@ function Graph({ activeNovelIds, allNovels, lists }: WorldGraphProps) {
         position: positions.current.get(entity.id) ?? placed.get(entity.id) ?? { x: 0, y: 0 },
         hidden: !isShown(entity, kinds, mapNovels),
         data: { entity, dimmed: isDimmed(focusView.nodes, entity.id) },
+        ...CARD_BOX,
       })),
     [entities, placed, kinds, mapNovels, focusView],
   );
@@ -177,7 +180,9 @@ function Graph({ activeNovelIds, allNovels, lists }: WorldGraphProps) {
     [forward],
   );
 
-  const closeUp = useStore((state) => state.transform[2] >= DETAIL_ZOOM);
+  // Far out, links are drawn solid and without their label chips (moving
+  // dashes on hundreds of long links make every frame take seconds too).
+  const closeUp = useLabelZoom();
   const askDelete = useCallback((link: WorldRelationship) => setDialog({ kind: 'delete', link }), []);
   const shownLinks = useMemo<Link[]>(
     () => drawn.map((link) => ({ id: link.id, source: link.source, target: link.target, link, faded: isDimmed(focusView.edges, link.id) })),
@@ -295,6 +300,7 @@ function Graph({ activeNovelIds, allNovels, lists }: WorldGraphProps) {
           selectionOnDrag
           selectionMode={SelectionMode.Partial}
           panOnDrag={[1, 2]}
+          onlyRenderVisibleElements
           miniMapColor={(node) => kindInfo(node.data.entity.kind).color}
           overlay={
             <ZoomControls
@@ -312,7 +318,7 @@ function Graph({ activeNovelIds, allNovels, lists }: WorldGraphProps) {
             />
           }
         >
-          <LinkLayer links={shownLinks} route={route} line={line} label={closeUp ? label : undefined} />
+          <LinkLayer links={shownLinks} route={route} line={line} label={closeUp ? label : undefined} labelsNearView />
         </CanvasFrame>
       </div>
       {/* Inside the graph's element, so they show in its full screen too. */}
