@@ -61,16 +61,9 @@ describe('the plot board', () => {
   const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
   /** Draws a connection from one card's right side to another's left side, up to the prompt for its name. */
   const draw = async (source, target) => {
-    // Right after the board changes size (full screen) a drag may miss its handle: drag again then.
-    for (let attempt = 1; ; attempt++) {
-      const from = await (await card(source)).findElement({ css: '.react-flow__handle-right' });
-      const to = await (await card(target)).findElement({ css: '.react-flow__handle-left' });
-      await app.driver.actions().move({ origin: from }).press().move({ origin: 'pointer', x: 30, y: 10 }).move({ origin: to }).release().perform();
-      const opened = await app.driver
-        .wait(async () => (await app.run(`return document.querySelector('[data-testid=prompt-dialog]') !== null`)), 3000)
-        .catch(() => false);
-      if (opened || attempt === 3) break;
-    }
+    const from = await (await card(source)).findElement({ css: '.react-flow__handle-right' });
+    const to = await (await card(target)).findElement({ css: '.react-flow__handle-left' });
+    await app.driver.actions().move({ origin: from }).press().move({ origin: 'pointer', x: 30, y: 10 }).move({ origin: to }).release().perform();
     await findCss(app, '[data-testid=prompt-dialog]');
     await app.waitForText('[data-testid=prompt-dialog] .dialog-title', 'Planear Conexión Narrativa');
     // Drawn from inside the board, its backdrop still covers the whole window.
@@ -179,6 +172,30 @@ describe('the plot board', () => {
     await app.waitForText('[data-testid=plot-connection]', 'Causa del naufragio');
     await findOnCanvas(app, '[data-testid=plot-note] textarea');
     assert.equal(await app.run(`return document.querySelector('[data-testid=plot-note] textarea').value`), 'Revelar el mapa aquí');
+  });
+
+  test('fits every card and note clear of its controls and mini-map', async () => {
+    await clickElement(app, await findCss(app, `${BOARD} [aria-label="Acercar"]`));
+    await clickElement(app, await findCss(app, `${BOARD} [aria-label="Ajustar Vista"]`));
+    const placed = () =>
+      app.run(`
+        const rect = (element) => (({ left, top, right, bottom }) => ({ left, top, right, bottom }))(element.getBoundingClientRect());
+        const board = document.querySelector('${BOARD}');
+        return {
+          board: rect(board),
+          nodes: [...board.querySelectorAll('.react-flow__node')].map(rect),
+          controls: ['.plot-tools', '.plot-topbar', '[data-testid=board-minimap]', '.canvas-counters'].map((css) => rect(board.querySelector(css))),
+        };`);
+    const clear = ({ board, nodes, controls }) =>
+      nodes.length === 4 &&
+      nodes.every(
+        (node) =>
+          node.left >= board.left && node.right <= board.right && node.top >= board.top && node.bottom <= board.bottom &&
+          !controls.some((control) => overlap(control, node)),
+      );
+    let last;
+    await app.driver.wait(async () => clear((last = await placed())), WAIT).catch(() => {});
+    assert.ok(clear(last), `every node inside the board and clear of the controls: ${JSON.stringify(last)}`);
     await settleForPicture(app);
     await app.run(`document.querySelector('${BOARD}').scrollIntoView({ block: 'end' })`);
     await app.screenshot('plot-board-1280x800');
@@ -186,11 +203,11 @@ describe('the plot board', () => {
 
   test('shows its dialogs and toasts inside its full screen', async () => {
     await clickElement(app, await findCss(app, `${BOARD} [aria-label="Pantalla completa"]`));
-    // The board grows to the whole screen after the switch; a connection drawn meanwhile would miss its handle.
     await until(async () => {
       const { fullScreen, board, window } = await boxes();
       return fullScreen === 'plot-board' && board.right === window.right && board.bottom === window.bottom;
     }, 'the board over the whole screen');
+    // Drawn at once: the button's scroll into view must not have moved the board's content.
     await draw(chapterIds[0], chapterIds[2]);
     assert.equal((await boxes()).dialogInFullScreen, true, 'the connection dialog inside the full-screen board');
     await clickButton(app, 'Cancelar', '[data-testid=prompt-dialog]');

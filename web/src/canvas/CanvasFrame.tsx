@@ -31,6 +31,8 @@ interface ZoomControlsProps {
   after?: readonly CanvasTool[];
   fullscreen: { active: boolean; toggle(): void; enterLabel: string; leaveLabel: string };
   className?: string;
+  /** "Ajustar Vista" for a canvas with its own padding; fits every node with the flow's default without it. */
+  fit?: () => void;
 }
 
 function ToolButton({ tool }: { tool: CanvasTool }) {
@@ -43,13 +45,13 @@ function ToolButton({ tool }: { tool: CanvasTool }) {
 }
 
 /** The tool bar every canvas shares: its own tools around zoom in, zoom out, fit and full screen. */
-export function ZoomControls({ before = [], after = [], fullscreen, className = '' }: ZoomControlsProps) {
+export function ZoomControls({ before = [], after = [], fullscreen, className = '', fit }: ZoomControlsProps) {
   const flow = useReactFlow();
   const tools: CanvasTool[] = [
     ...before,
     { label: 'Acercar', icon: ZoomIn, run: () => void flow.zoomIn() },
     { label: 'Alejar', icon: ZoomOut, run: () => void flow.zoomOut() },
-    { label: 'Ajustar Vista', icon: Scan, run: () => void flow.fitView() },
+    { label: 'Ajustar Vista', icon: Scan, run: fit ?? (() => void flow.fitView()) },
     ...after,
     {
       label: fullscreen.active ? fullscreen.leaveLabel : fullscreen.enterLabel,

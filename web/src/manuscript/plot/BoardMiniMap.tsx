@@ -1,8 +1,8 @@
 import { Panel, useReactFlow, useStore, useStoreApi, type Node, type ReactFlowState } from '@xyflow/react';
 import { useEffect, useMemo, useRef, type PointerEvent as ReactPointerEvent } from 'react';
 
-const WIDTH = 200;
-const HEIGHT = 150;
+export const MINI_MAP_SIZE = { width: 200, height: 150 } as const;
+const { width: WIDTH, height: HEIGHT } = MINI_MAP_SIZE;
 /** Room around the drawing, in mini-map pixels. */
 const OFFSET = 5;
 

@@ -1,9 +1,22 @@
-import { ConnectionMode, getBezierPath, Handle, Position, type Connection, type Node, type NodeProps, useReactFlow, useStore } from '@xyflow/react';
+import {
+  ConnectionMode,
+  getBezierPath,
+  Handle,
+  Position,
+  type Connection,
+  type Node,
+  type NodeHandle,
+  type NodeProps,
+  type Viewport,
+  useReactFlow,
+  useStore,
+  useStoreApi,
+} from '@xyflow/react';
 import { BrainCircuit, LayoutGrid, PenLine, StickyNote, Users, X } from 'lucide-react';
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { diagnosePlot, ANALYSIS_MESSAGES } from '../../ai/analyses';
 import type { CharacterRow } from '../../characters/types';
-import { CanvasFrame, CanvasProvider, ZoomControls } from '../../canvas/CanvasFrame';
+import { CanvasFrame, CanvasProvider, MAX_ZOOM, MIN_ZOOM, ZoomControls } from '../../canvas/CanvasFrame';
 import { isDimmed, setFocus } from '../../canvas/focus';
 import { ClosedArrow, LinkLayer, useSvgId, type LinkEnds } from '../../canvas/LinkLayer';
 import { useCanvasNodes } from '../../canvas/useCanvasNodes';
@@ -15,6 +28,7 @@ import { Toasts, type Toast, type ToastType } from '../../ui/dialogs/Toasts';
 import { useOutsideClick } from '../../ui/useOutsideClick';
 import type { Chapter } from '../chapters';
 import { BoardMiniMap } from './BoardMiniMap';
+import { boardView, boundsOf } from './boardView';
 import {
   DEFAULT_PLOT_COLOR,
   cardPosition,
@@ -28,6 +42,7 @@ import {
   storeCardPositions,
   storePlotConnections,
   storePlotNotes,
+  type Box,
   type PlotConnection,
   type PlotNote,
 } from './plotData';
@@ -37,10 +52,25 @@ import './plot.css';
 const NOTE_SAVE_PAUSE_MS = 600;
 const NOTE_PREFIX = 'note-';
 const HIGHLIGHT_COLOR = '#ec4899';
-/** Room for the tool bar at the left and the buttons at the top, so the first fit leaves no card under them. */
-const FIT_VIEW = { padding: { left: '72px', top: '64px', right: '24px', bottom: '48px' } } as const;
 const NOTE_SIZE = { width: 220, height: 140 } as const;
 const CARD_SIZE = { width: 280, height: 180 } as const;
+/** A card's connection points sit at this height (plot.css), so they are known before the card is measured. */
+const HANDLE_TOP = 90;
+/** The canvas's handle: a 6 px square, border included. */
+const HANDLE_SIZE = 6;
+const CARD_HANDLES: NodeHandle[] = [
+  { id: 'left', type: 'target', position: Position.Left, x: -HANDLE_SIZE / 2, y: HANDLE_TOP - HANDLE_SIZE / 2, width: HANDLE_SIZE, height: HANDLE_SIZE },
+  {
+    id: 'right',
+    type: 'source',
+    position: Position.Right,
+    x: CARD_SIZE.width - HANDLE_SIZE / 2,
+    y: HANDLE_TOP - HANDLE_SIZE / 2,
+    width: HANDLE_SIZE,
+    height: HANDLE_SIZE,
+  },
+];
+const WORDS = new Intl.NumberFormat();
 /** Room a new note keeps from the node it is moved beside. */
 const NOTE_GAP = 16;
 const TOAST_MS = 3000;
@@ -84,7 +114,8 @@ type CardNode = Node<CardData, 'chapter'>;
 type NoteNode = Node<NoteData, 'note'>;
 type BoardNode = CardNode | NoteNode;
 
-// Memoised: a card draws again only when its own data changes, not when a note or another card does.
+// A card draws again only when its own data changes: not when a note or
+// another card does, nor when the canvas measures it or drags it.
 const ChapterCard = memo(function ChapterCard({ data }: NodeProps<CardNode>) {
   const { chapter, cast, chosen, dimmed, highlighted, onEdit } = data;
   const color = chapter.plotting_color || DEFAULT_PLOT_COLOR;
@@ -124,7 +155,7 @@ const ChapterCard = memo(function ChapterCard({ data }: NodeProps<CardNode>) {
           </div>
         ) : null}
         <div className="plot-card-foot">
-          <span>{(chapter.word_count ?? 0).toLocaleString()} PAL</span>
+          <span>{WORDS.format(chapter.word_count ?? 0)} PAL</span>
           {chapter.location ? (
             <span>{'📍 ' + chapter.location}</span>
           ) : null}
@@ -142,7 +173,7 @@ const ChapterCard = memo(function ChapterCard({ data }: NodeProps<CardNode>) {
       <Handle type="source" position={Position.Right} id="right" />
     </article>
   );
-});
+}, (before, after) => before.data === after.data);
 
 function NoteCard({ data }: NodeProps<NoteNode>) {
   const { note, onText, onDelete } = data;
@@ -322,8 +353,15 @@ function logFailure(prefix: string) {
   return (error: unknown) => console.error(prefix, error);
 }
 
+/** Where a node lies on the board: as measured, or at its kind's size before it is. */
+function boxOf(node: BoardNode): Box {
+  const { width, height } = node.measured ?? {};
+  return { ...node.position, ...(width && height ? { width, height } : node.type === 'note' ? NOTE_SIZE : CARD_SIZE) };
+}
+
 function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoardProps) {
   const flow = useReactFlow<BoardNode>();
+  const store = useStoreApi<BoardNode>();
   const { toasts, show: showToast } = useBoardToasts();
   const [dialog, setDialog] = useState<Dialog>(null);
   const closeDialog = useCallback(() => setDialog(null), []);
@@ -331,6 +369,7 @@ function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoa
   const fullscreen = useElementFullscreen(shell);
   const [connections, setConnections] = useState<PlotConnection[]>([]);
   const [notes, setNotes] = useState<PlotNote[]>([]);
+  const [notesLoaded, setNotesLoaded] = useState(false);
   const notesRef = useRef<PlotNote[]>([]);
   const [chosen, setChosen] = useState<Id | null>(null);
   const [diagnosing, setDiagnosing] = useState(false);
@@ -338,10 +377,12 @@ function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoa
 
   useEffect(() => {
     loadPlotConnections(novelId).then(setConnections, logFailure('Error loading plot connections:'));
-    loadPlotNotes(novelId).then((loaded) => {
-      notesRef.current = loaded;
-      setNotes(loaded);
-    }, logFailure('Error loading plot notes:'));
+    loadPlotNotes(novelId)
+      .then((loaded) => {
+        notesRef.current = loaded;
+        setNotes(loaded);
+      }, logFailure('Error loading plot notes:'))
+      .finally(() => setNotesLoaded(true));
   }, [novelId]);
 
   const changeNotes = useCallback((next: PlotNote[], when: 'now' | 'later') => {
@@ -388,6 +429,11 @@ function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoa
         id: String(chapter.id),
         type: 'chapter',
         position: cardPosition(chapter, index),
+        // Known before the card is drawn, so the canvas shows, culls, fits and
+        // links it at once instead of hiding it until measured; a taller card
+        // is measured again by the canvas.
+        measured: CARD_SIZE,
+        handles: CARD_HANDLES,
         data: {
           chapter,
           cast,
@@ -412,6 +458,22 @@ function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoa
   const built = useMemo<BoardNode[]>(() => [...cardNodes, ...noteNodes], [cardNodes, noteNodes]);
   // The flow owns positions while dragging; every rebuild of the data resets them.
   const { nodes, onNodesChange } = useCanvasNodes(built);
+
+  // The first view, fitted from the nodes' known places and the board's size
+  // before the canvas mounts, so it draws the cards in view once, in place.
+  // It waits for the notes, which the fit includes.
+  const [opening, setOpening] = useState<Viewport | null>(null);
+  useLayoutEffect(() => {
+    const element = shell.current;
+    if (opening || !notesLoaded || !element) return;
+    const bounds = boundsOf(nodes.map(boxOf));
+    setOpening(bounds ? boardView(bounds, element.clientWidth, element.clientHeight, MIN_ZOOM, MAX_ZOOM) : { x: 0, y: 0, zoom: 1 });
+  }, [opening, notesLoaded, nodes]);
+  const fitBoard = useCallback(() => {
+    const { width, height } = store.getState();
+    const bounds = boundsOf(flow.getNodes().map(boxOf));
+    if (bounds) void flow.setViewport(boardView(bounds, width, height, MIN_ZOOM, MAX_ZOOM));
+  }, [flow, store]);
 
   const links = useMemo<BoardLink[]>(
     () =>
@@ -467,13 +529,7 @@ function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoa
       const far = flow.screenToFlowPosition({ x: seen.right, y: seen.bottom });
       const visible = { ...corner, width: far.x - corner.x, height: far.y - corner.y };
       const middle = { x: corner.x + (visible.width - NOTE_SIZE.width) / 2, y: corner.y + (visible.height - NOTE_SIZE.height) / 2 };
-      const placed = flow.getNodes().map((node) => ({
-        ...node.position,
-        ...(node.measured?.width && node.measured.height
-          ? { width: node.measured.width, height: node.measured.height }
-          : node.type === 'note' ? NOTE_SIZE : CARD_SIZE),
-      }));
-      position = freeSpot(middle, NOTE_SIZE, placed, visible, NOTE_GAP);
+      position = freeSpot(middle, NOTE_SIZE, flow.getNodes().map(boxOf), visible, NOTE_GAP);
     }
     changeNotes([...notesRef.current, { id: `${NOTE_PREFIX}${Date.now()}`, position, content: '' }], 'now');
   };
@@ -505,40 +561,46 @@ function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoa
 
   return (
     <div className="canvas-shell plot-board" ref={shell} data-testid="plot-board">
-      <CanvasFrame<BoardNode>
-        nodes={nodes}
-        nodeTypes={NODE_TYPES}
-        onNodesChange={onNodesChange}
-        onNodeDragStop={onNodeDragStop}
-        onConnect={onConnect}
-        connectionMode={ConnectionMode.Loose}
-        fitViewOptions={FIT_VIEW}
-        overlay={
-          <>
-            <ZoomControls
-              className="plot-tools"
-              after={[{ label: 'Reorganizar capítulos', icon: LayoutGrid, run: regrid }]}
-              fullscreen={{ ...fullscreen, enterLabel: 'Pantalla completa', leaveLabel: 'Salir de pantalla completa' }}
-            />
-            <div className="plot-topbar">
-              <CharacterPathPicker cast={cast} chosen={chosen} onChoose={setChosen} />
-              <button type="button" className="button button-ghost button-small" onClick={addNote}>
-                <StickyNote size={14} aria-hidden /> Nota
-              </button>
-              <button type="button" className="button button-primary button-small" onClick={() => void diagnose()} disabled={diagnosing}>
-                <BrainCircuit size={14} aria-hidden /> {diagnosing ? 'Analizando...' : 'Diagnóstico IA'}
-              </button>
-            </div>
-            <div className="canvas-counters">
-              <span data-testid="plot-chapter-count">{chapters.length} Capítulos</span>
-              <span data-testid="plot-connection-count">{connections.length} Conexiones</span>
-            </div>
-          </>
-        }
-      >
-        <Connections links={links} onDelete={deleteConnection} />
-        <BoardMiniMap color={miniMapColor} maskColor="rgba(0, 0, 0, 0.7)" />
-      </CanvasFrame>
+      {opening ? (
+        <CanvasFrame<BoardNode>
+          nodes={nodes}
+          nodeTypes={NODE_TYPES}
+          onNodesChange={onNodesChange}
+          onNodeDragStop={onNodeDragStop}
+          onConnect={onConnect}
+          connectionMode={ConnectionMode.Loose}
+          fitView={false}
+          defaultViewport={opening}
+          // Cards out of view are left out of the page; the mini-map, links and fit still know them all.
+          onlyRenderVisibleElements
+          overlay={
+            <>
+              <ZoomControls
+                className="plot-tools"
+                fit={fitBoard}
+                after={[{ label: 'Reorganizar capítulos', icon: LayoutGrid, run: regrid }]}
+                fullscreen={{ ...fullscreen, enterLabel: 'Pantalla completa', leaveLabel: 'Salir de pantalla completa' }}
+              />
+              <div className="plot-topbar">
+                <CharacterPathPicker cast={cast} chosen={chosen} onChoose={setChosen} />
+                <button type="button" className="button button-ghost button-small" onClick={addNote}>
+                  <StickyNote size={14} aria-hidden /> Nota
+                </button>
+                <button type="button" className="button button-primary button-small" onClick={() => void diagnose()} disabled={diagnosing}>
+                  <BrainCircuit size={14} aria-hidden /> {diagnosing ? 'Analizando...' : 'Diagnóstico IA'}
+                </button>
+              </div>
+              <div className="canvas-counters">
+                <span data-testid="plot-chapter-count">{chapters.length} Capítulos</span>
+                <span data-testid="plot-connection-count">{connections.length} Conexiones</span>
+              </div>
+            </>
+          }
+        >
+          <Connections links={links} onDelete={deleteConnection} />
+          <BoardMiniMap color={miniMapColor} maskColor="rgba(0, 0, 0, 0.7)" />
+        </CanvasFrame>
+      ) : null}
       {/* Inside the board's element, so they show in its full screen too. */}
       {dialog?.kind === 'connect' ? (
         <PromptDialog
