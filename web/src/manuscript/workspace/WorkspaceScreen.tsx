@@ -24,7 +24,7 @@ import {
   setChapterStatus,
   type Chapter,
 } from '../chapters';
-import { LazyPlotBoard } from '../plot/LazyPlotBoard';
+import { LazyPlotBoard, preloadPlotBoard } from '../plot/LazyPlotBoard';
 import { ChaptersTab, type ChapterExportFormat, type ChapterView } from './ChaptersTab';
 import { EditorToast, useEditorToast } from './EditorToast';
 import { WorkspaceHero } from './WorkspaceHero';
@@ -120,6 +120,11 @@ export function WorkspaceScreen() {
     void reloadCharacters();
     void reloadLexicon();
   }, [reloadNovel, reloadChapters, reloadCharacters, reloadLexicon, showChapter]);
+
+  // The board's code loads while the writer looks at the list, so switching to it does not wait for it.
+  useEffect(() => {
+    if (chaptersLoaded) preloadPlotBoard();
+  }, [chaptersLoaded]);
 
   const addChapter = useCallback(
     async (title: string, listed: number) => {
