@@ -23,6 +23,21 @@ describe('layered layout', () => {
     expect(placed.get('b')!.x - placed.get('a')!.x).toBe(260);
     expect([...placed.keys()]).toEqual(['a', 'b']);
   });
+
+  it('lays out each connected part alone and sets the parts side by side, a node gap apart, first ranks level', () => {
+    const edges = [
+      { source: 'a', target: 'b' },
+      { source: 'c', target: 'd' },
+    ];
+    const placed = layeredLayout(['a', 'c', 'b', 'd', 'e'], edges, { ...BOX, direction: 'TB' });
+    expect(Object.fromEntries(placed)).toEqual({
+      a: { x: 0, y: 0 },
+      b: { x: 0, y: 260 },
+      c: { x: 240, y: 0 },
+      d: { x: 240, y: 260 },
+      e: { x: 480, y: 0 },
+    });
+  });
 });
 
 describe('focus', () => {

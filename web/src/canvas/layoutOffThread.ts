@@ -1,25 +1,21 @@
-import { layeredLayout, type LayeredLayoutOptions, type Point } from './layout';
-
-interface Ends {
-  source: string;
-  target: string;
-}
+import { connectedParts, layOutPart, packParts, type Ends, type LayeredLayoutOptions, type LayoutPart, type Point } from './layout';
 
 export interface LayoutRequest {
   id: number;
-  nodeIds: readonly string[];
-  edges: readonly Ends[];
+  parts: readonly LayoutPart[];
   options: LayeredLayoutOptions;
 }
 
 interface LayoutAnswer {
   id: number;
-  placed: [string, Point][];
+  placed: [string, Point][][];
 }
+
+type Placed = ReadonlyMap<string, Point>;
 
 interface Waiting {
   request: LayoutRequest;
-  resolve(placed: Map<string, Point>): void;
+  resolve(placed: Placed[]): void;
 }
 
 // Started on first use; null once it could not start or failed, after which
@@ -31,6 +27,21 @@ let lastId = 0;
 const IDLE_MS = 5000;
 let idleTimer: ReturnType<typeof setTimeout> | undefined;
 
+// The layouts of the parts laid out lately, by what they were computed from:
+// a graph opened again, or loaded again after a change to one part, takes
+// the other parts from here instead of waiting seconds for the same answer.
+const PARTS_KEPT = 2000;
+const laidOut = new Map<string, Placed>();
+
+function keep(key: string, placed: Placed): void {
+  laidOut.delete(key);
+  laidOut.set(key, placed);
+  for (const oldest of laidOut.keys()) {
+    if (laidOut.size <= PARTS_KEPT) break;
+    laidOut.delete(oldest);
+  }
+}
+
 function endWhenIdle(): void {
   clearTimeout(idleTimer);
   idleTimer = setTimeout(() => {
@@ -40,7 +51,7 @@ function endWhenIdle(): void {
   }, IDLE_MS);
 }
 
-const layOutHere = ({ nodeIds, edges, options }: LayoutRequest) => layeredLayout(nodeIds, edges, options);
+const layOutHere = ({ parts, options }: LayoutRequest): Placed[] => parts.map((part) => layOutPart(part, options));
 
 function startWorker(): Worker | null {
   if (worker !== undefined) return worker;
@@ -52,7 +63,7 @@ function startWorker(): Worker | null {
       const held = waiting.get(data.id);
       waiting.delete(data.id);
       if (waiting.size === 0) endWhenIdle();
-      held?.resolve(new Map(data.placed));
+      held?.resolve(data.placed.map((part) => new Map(part)));
     };
     started.onerror = (event) => {
       console.error('Layout worker failed, laying out on the page:', event.message);
@@ -69,13 +80,8 @@ function startWorker(): Worker | null {
   return worker;
 }
 
-/**
- * `layeredLayout` in a worker, so the page keeps answering while a large
- * graph is laid out; on the calling thread where no worker runs.
- */
-export function layOutOffThread(nodeIds: readonly string[], edges: readonly Ends[], options: LayeredLayoutOptions): Promise<Map<string, Point>> {
-  // Only the ends travel: the edges may carry data the worker cannot take.
-  const request: LayoutRequest = { id: ++lastId, nodeIds, edges: edges.map(({ source, target }) => ({ source, target })), options };
+function layOutParts(request: LayoutRequest): Promise<Placed[]> {
+  if (request.parts.length === 0) return Promise.resolve([]);
   const running = startWorker();
   if (!running) return Promise.resolve(layOutHere(request));
   clearTimeout(idleTimer);
@@ -83,4 +89,24 @@ export function layOutOffThread(nodeIds: readonly string[], edges: readonly Ends
     waiting.set(request.id, { request, resolve });
     running.postMessage(request);
   });
+}
+
+/**
+ * `layeredLayout` with its parts laid out in a worker, so the page keeps
+ * answering while a large graph is laid out (on the calling thread where no
+ * worker runs); parts laid out lately and single nodes are not sent.
+ */
+export async function layOutOffThread(nodeIds: readonly string[], edges: readonly Ends[], options: LayeredLayoutOptions): Promise<Map<string, Point>> {
+  // Only the ends travel: the edges may carry data the worker cannot take.
+  const parts = connectedParts(
+    nodeIds,
+    edges.map(({ source, target }) => ({ source, target })),
+  );
+  const keys = parts.map((part) => JSON.stringify([options, part.nodeIds, part.edges.map((edge) => [edge.source, edge.target])]));
+  const placed = parts.map((part, index) => laidOut.get(keys[index]) ?? (part.nodeIds.length === 1 ? layOutPart(part, options) : undefined));
+  const missing = placed.flatMap((held, index) => (held ? [] : [index]));
+  const answers = await layOutParts({ id: ++lastId, parts: missing.map((index) => parts[index]), options });
+  missing.forEach((index, at) => (placed[index] = answers[at]));
+  parts.forEach((_part, index) => keep(keys[index], placed[index]!));
+  return packParts(placed as Placed[], options);
 }

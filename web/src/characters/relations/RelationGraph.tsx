@@ -94,10 +94,6 @@ const route = (ends: LinkEnds) => getSmoothStepPath(ends);
 
 const NODE_TYPES = { person: PersonBadge };
 
-/** What a layout depends on: the node ids in order and each link's ends. */
-const layoutKey = (ids: readonly string[], edges: readonly GraphEdge[]) =>
-  JSON.stringify([ids, edges.map((edge) => [edge.source, edge.target])]);
-
 type Dialog = { kind: 'new'; owner: string; target: string } | { kind: 'edit'; relation: GraphEdge } | null;
 
 function Graph({ characterId, characterName, novelId, relations, changeRelations }: RelationGraphProps) {
@@ -128,24 +124,14 @@ function Graph({ characterId, characterName, novelId, relations, changeRelations
   // Laid out over the whole graph, so a search does not move the nodes it keeps.
   // The graph is drawn once its layout has come back; until then the one before stays.
   const [laidOut, setLaidOut] = useState<{ graph: RelationGraphData; placed: ReadonlyMap<string, Point> }>(() => ({ graph: EMPTY_GRAPH, placed: new Map() }));
-  // The last layout and what it was computed for: a load that changes no
-  // node and no link end (a retyped relation, "Auto-Organizar Jerarquía")
-  // takes its places again instead of waiting seconds for the same answer.
-  const lastLayout = useRef<{ key: string; placed: ReadonlyMap<string, Point> } | null>(null);
   useEffect(() => {
-    const ids = full.nodes.map((node) => node.id);
-    const key = layoutKey(ids, full.edges);
-    const held = lastLayout.current;
-    if (held?.key === key) {
-      setLaidOut({ graph: full, placed: held.placed });
-      return;
-    }
     let live = true;
-    layOutOffThread(ids, full.edges, LAYOUT).then(
-      (placed) => {
-        lastLayout.current = { key, placed };
-        if (live) setLaidOut({ graph: full, placed });
-      },
+    layOutOffThread(
+      full.nodes.map((node) => node.id),
+      full.edges,
+      LAYOUT,
+    ).then(
+      (placed) => live && setLaidOut({ graph: full, placed }),
       (error: unknown) => console.error('Error laying out the relation graph:', error),
     );
     return () => {
