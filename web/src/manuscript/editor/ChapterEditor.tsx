@@ -57,8 +57,9 @@ export interface ChapterEditorProps {
   onClose(): void;
 }
 
+// The indicator follows the typing at the next idle moment; a failure shows at once.
 function ChapterSaveIndicator({ savers }: { savers: ChapterSavers }) {
-  return <SaveIndicator state={useChapterSaveState(savers)} />;
+  return <SaveIndicator state={useChapterSaveState(savers, true)} />;
 }
 
 function ChapterSaveFailure({ savers }: { savers: ChapterSavers }) {
@@ -91,11 +92,14 @@ export function ChapterEditor(props: ChapterEditorProps) {
 
   const editor = useEditor({
     extensions: chapterExtensions([LexiconHighlight.configure({ words })]),
+    // Nothing here listens for deleted content; the core extension that
+    // reports it would replay every change in a task after each keystroke.
+    enableCoreExtensions: { delete: false },
     content: takenBack?.html ?? chapter.content ?? '',
     editorProps: { attributes: editorAttributes(novel.language) },
     onCreate: ({ editor: created }) => {
       const count = countDocumentWords(created.state.doc);
-      wordCount.set(count);
+      wordCount.show(count);
       if (takenBack) savers.text.change({ html: takenBack.html, wordCount: count });
     },
     onUpdate: ({ editor: changed }) => {

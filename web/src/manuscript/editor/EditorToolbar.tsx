@@ -1,5 +1,4 @@
 import type { Editor } from '@tiptap/core';
-import { useEditorState } from '@tiptap/react';
 import {
   AlignCenter,
   AlignJustify,
@@ -19,7 +18,8 @@ import {
   Users,
   type LucideIcon,
 } from 'lucide-react';
-import type { ReactNode } from 'react';
+import { useEffect, useMemo, useSyncExternalStore, type ReactNode } from 'react';
+import { IdleFollower } from './idleTask';
 import { ELLIPSIS, EM_DASH, insertLatinQuotes, insertTypography, selectedText } from './typography';
 
 export type EditorPanel = 'notebook' | 'history' | 'cast';
@@ -86,16 +86,46 @@ interface EditorToolbarProps {
   saveIndicator: ReactNode;
 }
 
+interface ActiveTools {
+  marks: readonly boolean[];
+  alignments: readonly boolean[];
+  headings: readonly boolean[];
+}
+
+function readActiveTools(editor: Editor): ActiveTools {
+  return {
+    marks: MARKS.map(({ name }) => editor.isActive(name)),
+    alignments: ALIGNMENTS.map(({ value }) => editor.isActive({ textAlign: value })),
+    headings: HEADINGS.map(({ level }) => editor.isActive('heading', { level })),
+  };
+}
+
+const sameFlags = (a: readonly boolean[], b: readonly boolean[]) => a.every((flag, index) => flag === b[index]);
+const sameTools = (a: ActiveTools, b: ActiveTools) =>
+  sameFlags(a.marks, b.marks) && sameFlags(a.alignments, b.alignments) && sameFlags(a.headings, b.headings);
+
+/**
+ * Which marks, alignment and heading the selection has. Read again at the
+ * next idle moment after a change rather than on every transaction, and the
+ * bar re-renders only when one of them changed: typing leaves them as they
+ * are, and a keystroke should not wait for them.
+ */
+function useActiveTools(editor: Editor): ActiveTools {
+  const tools = useMemo(() => new IdleFollower(() => readActiveTools(editor), sameTools), [editor]);
+  useEffect(() => {
+    editor.on('transaction', tools.request);
+    // A change between the first reading and now.
+    tools.request();
+    return () => {
+      editor.off('transaction', tools.request);
+      tools.dispose();
+    };
+  }, [editor, tools]);
+  return useSyncExternalStore(tools.subscribe, tools.get);
+}
+
 export function EditorToolbar({ editor, panel, focusMode, onTogglePanel, onToggleFocus, onAddToLexicon, saveIndicator }: EditorToolbarProps) {
-  // Only the active states re-render the bar, not every keystroke.
-  const active = useEditorState({
-    editor,
-    selector: ({ editor: current }) => ({
-      marks: MARKS.map(({ name }) => current.isActive(name)),
-      alignments: ALIGNMENTS.map(({ value }) => current.isActive({ textAlign: value })),
-      headings: HEADINGS.map(({ level }) => current.isActive('heading', { level })),
-    }),
-  });
+  const active = useActiveTools(editor);
 
   const addSelection = () => {
     const word = selectedText(editor.state);

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { useModals } from '../../ui/services/ModalProvider';
 import {
   storeChapterFields,
@@ -9,7 +9,8 @@ import {
   type NotebookChanges,
 } from '../chapters';
 import { Saver, type SaveState } from '../saving/saver';
-import { combinedState, useSaveState } from '../saving/useSaveState';
+import { combinedState } from '../saving/useSaveState';
+import { IdleFollower } from './idleTask';
 import { chapterTextSaver, goalReachedMessage, type ChapterText } from './chapterTextSaver';
 import { forgetUnsavedText, keepUnsavedText } from './unsavedText';
 
@@ -94,8 +95,31 @@ export function useChapterSavers(
 /**
  * The state of all three savers as one. Used by the small parts that show it
  * (indicator, failure notice), so that a change of state, such as the first
- * keystroke after a save, re-renders them and not the whole editor.
+ * keystroke after a save, re-renders them and not the whole editor. With
+ * `deferred` a change shows at the next idle moment instead of inside the
+ * keystroke that made it.
  */
-export function useChapterSaveState(savers: ChapterSavers): SaveState {
-  return combinedState([useSaveState(savers.text), useSaveState(savers.fields), useSaveState(savers.notebook)]);
+export function useChapterSaveState(savers: ChapterSavers, deferred = false): SaveState {
+  const state = useMemo(() => {
+    const all = [savers.text, savers.fields, savers.notebook];
+    const follower = new IdleFollower(
+      () => combinedState(all.map((saver) => saver.state)),
+      (a, b) => a.phase === b.phase && a.error === b.error,
+    );
+    return {
+      get: follower.get,
+      subscribe(listener: () => void) {
+        const stop = follower.subscribe(listener);
+        const stops = all.map((saver) => saver.subscribe(deferred ? follower.request : follower.refresh));
+        // A change between the render and now.
+        follower.refresh();
+        return () => {
+          stop();
+          stops.forEach((unsubscribe) => unsubscribe());
+          follower.dispose();
+        };
+      },
+    };
+  }, [savers, deferred]);
+  return useSyncExternalStore(state.subscribe, state.get);
 }

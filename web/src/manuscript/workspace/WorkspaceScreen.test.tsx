@@ -73,7 +73,7 @@ describe('the novel workspace', () => {
     act(() => {
       manuscriptEditor().commands.insertContent('<p>uno dos</p><p>tres</p>');
     });
-    expect(screen.getByTestId('word-count').textContent).toBe('3 Palabras');
+    await waitFor(() => expect(screen.getByTestId('word-count').textContent).toBe('3 Palabras'));
     fireEvent.click(screen.getByText('Finalizar Edición'));
     await waitFor(() => expect(screen.queryByTestId('chapter-editor')).toBeNull());
     const [chapter] = mockStorage.getChapters(novelId);

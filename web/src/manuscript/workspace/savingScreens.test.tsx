@@ -49,7 +49,6 @@ describe.skipIf(!harnessAvailable)('saving on the screens when the database refu
       manuscriptEditor().commands.insertContent('<p>texto que no se pierde</p>');
     });
     fireEvent.change(screen.getByPlaceholderText('Ej: El Gran Salón de Falken...'), { target: { value: 'Faro' } });
-    expect(screen.getByTestId('save-indicator').textContent).toBe('Guardando…');
 
     await waitFor(() => expect(screen.getByTestId('save-indicator').textContent).toBe('Sin guardar'), WAIT);
     expect(screen.getByTestId('save-notice').textContent).toContain('Sin guardar: capítulo cerrado.');
@@ -91,9 +90,12 @@ describe.skipIf(!harnessAvailable)('saving on the screens when the database refu
     expect(manuscriptEditor().getText()).toBe('después de todo');
     expect(screen.getByTestId('save-message').textContent).toContain('Recuperamos el texto');
     await db.execute('DROP TRIGGER refuse_text');
+    // The indicator follows the savers at the next idle moment, so the row is what says the text is stored.
+    await waitFor(async () => {
+      const [row] = await db.select('SELECT content, word_count FROM chapters WHERE id = $1', [chapterId]);
+      expect(row).toEqual({ content: '<p>después de todo</p>', word_count: 3 });
+    }, WAIT);
     await waitFor(() => expect(screen.getByTestId('save-indicator').textContent).toBe('Guardado'), WAIT);
-    const [row] = await db.select('SELECT content, word_count FROM chapters WHERE id = $1', [chapterId]);
-    expect(row).toEqual({ content: '<p>después de todo</p>', word_count: 3 });
     expect(localStorage.length).toBe(0);
   });
 
