@@ -244,6 +244,10 @@ try {
     await waitForDashboard(app);
   }
   await sql(editorApp, 'UPDATE settings SET daily_goal = 100000000 WHERE id = 1');
+  // The host turns spell checking on only when an editor asks, which the
+  // floor's window never opens: it asks here, so both sides check spelling.
+  const spelling = await plainApp.invoke('plugin:window|load_spelling', { label: 'main' });
+  if (!spelling.ok) throw new Error(`spelling for the plain page: ${spelling.error}`);
   const rows = [];
   const ratios = [];
   for (const words of SIZES) {
