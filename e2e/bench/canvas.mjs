@@ -10,10 +10,10 @@
 //     (the canvas hides a node until a rendering update has measured it;
 //     under Xvfb those come seconds apart, so "shown" tells more about the
 //     display than about the canvas). The relationship graph puts only the
-//     nodes in view into the page, so it is timed to the last change of its
-//     section laid out, once it shows its node count and nothing changed
-//     for two seconds ("settled"). The floor builds its boxes from a click
-//     and forces layout in the next task.
+//     nodes in view into the page, so it is timed until it shows its node
+//     count, the nodes in the page are shown and every link is drawn
+//     ("drawn"). The floor builds its boxes from a click and forces layout
+//     in the next task.
 //  2. Pan: the pointer pressed on the empty canvas and moved one step at a
 //     time through WebDriver. The page takes the time at each mousemove and
 //     again in the next task, after forcing style and layout: by then the
@@ -119,32 +119,35 @@ const TIME_UNTIL_SHOWN = `
   });`;
 
 /**
- * Clicks the element; resolves with the ms until the last change inside
- * `root` (nodes, links, labels, the view's transform) was laid out, once the
- * element at `readyCss` reads `readyText` and nothing changed for `quietMs`.
- * For a canvas that puts only the nodes in view into the page, where no
- * count of nodes tells that it is done.
+ * Clicks the element; resolves with the ms until the graph is drawn, layout
+ * forced: the element at `countCss` reads `countText` (laid out), every node
+ * in the page is shown (not hidden for measuring) and as many lines
+ * (`lineCss`) are drawn as the element at `linksCss` counts. For a canvas
+ * that puts only the nodes in view into the page, where no count of nodes
+ * tells that it is done. Checked after every change inside `root`.
  */
-const TIME_UNTIL_SETTLED = `
-  const [element, root, readyCss, readyText, quietMs] = arguments;
+const TIME_UNTIL_DRAWN = `
+  const [element, root, countCss, countText, linksCss, lineCss] = arguments;
   return new Promise((resolve) => {
     const start = performance.now();
-    let last = null;
-    const observer = new MutationObserver(() =>
-      setTimeout(() => {
-        void document.body.offsetHeight;
-        last = performance.now();
-      }, 0),
-    );
+    let done = false;
+    const drawn = () => {
+      if (document.querySelector(countCss)?.textContent !== countText) return false;
+      const nodes = [...document.querySelectorAll(root + ' .react-flow__node')];
+      if (nodes.length === 0 || nodes.some((node) => node.style.visibility === 'hidden')) return false;
+      return document.querySelectorAll(root + ' ' + lineCss).length === parseInt(document.querySelector(linksCss)?.textContent ?? '', 10);
+    };
+    const check = () => {
+      if (done || !drawn()) return;
+      done = true;
+      observer.disconnect();
+      void document.body.offsetHeight;
+      const took = performance.now() - start;
+      resolve({ built: took, shown: took });
+    };
+    const observer = new MutationObserver(() => setTimeout(check, 0));
     observer.observe(document.querySelector(root), { childList: true, subtree: true, attributes: true, characterData: true });
     element.click();
-    const check = () => {
-      const ready = document.querySelector(readyCss)?.textContent === readyText;
-      if (!ready || last === null || performance.now() - last < quietMs) return void setTimeout(check, 20);
-      observer.disconnect();
-      resolve({ built: last - start, shown: last - start });
-    };
-    check();
   });`;
 
 /** The floor: `count` boxes of `width` × `height` holding `text`, built from a click, layout forced in the next task. */
@@ -272,8 +275,14 @@ const CANVASES = [
     count: PEOPLE,
     nodes: '[data-testid=relation-node]',
     // Only the nodes in view are in the page: done when the graph shows its
-    // count and its section has not changed for two seconds.
-    settle: { root: '.cs-sheet-body', readyCss: '[data-testid=relation-node-count]', readyText: `${PEOPLE} Nodos`, quietMs: 2000 },
+    // count, the nodes in the page are shown and every link is drawn.
+    drawn: {
+      root: '.cs-sheet-body',
+      countCss: '[data-testid=relation-node-count]',
+      countText: `${PEOPLE} Nodos`,
+      linksCss: '[data-testid=relation-edge-count]',
+      lineCss: '[data-testid=relation-line]',
+    },
     floor: { width: 140, height: 140, text: 'Persona' },
     async open(app) {
       await app.driver.get('quillmere://localhost/personajes');
@@ -306,9 +315,9 @@ try {
     for (let round = 0; round < ROUNDS; round++) {
       const openCanvas = async () => {
         const trigger = await canvas.open(app);
-        const { settle } = canvas;
-        const { built, shown } = settle
-          ? await app.run(TIME_UNTIL_SETTLED, trigger, settle.root, settle.readyCss, settle.readyText, settle.quietMs)
+        const { drawn } = canvas;
+        const { built, shown } = drawn
+          ? await app.run(TIME_UNTIL_DRAWN, trigger, drawn.root, drawn.countCss, drawn.countText, drawn.linksCss, drawn.lineCss)
           : await app.run(TIME_UNTIL_SHOWN, trigger, canvas.nodes, canvas.count, canvas.grid ?? null);
         opens.canvas.push(built);
         opens.shown.push(shown);
@@ -330,12 +339,12 @@ try {
         console.error(`${canvas.name}, round ${round + 1}: ${step.name} done`);
       }
     }
-    rows.push(summary(`first render (${canvas.settle ? 'settled' : 'built'}), ${canvas.name}`, opens.canvas));
-    if (!canvas.settle) rows.push(summary(`first render (shown, measured), ${canvas.name}`, opens.shown));
+    rows.push(summary(`first render (${canvas.drawn ? 'drawn' : 'built'}), ${canvas.name}`, opens.canvas));
+    if (!canvas.drawn) rows.push(summary(`first render (shown, measured), ${canvas.name}`, opens.shown));
     rows.push(summary(`first render, floor of ${canvas.count} boxes`, opens.floor));
     rows.push(summary(`pan step, ${canvas.name}`, pans.canvas));
     rows.push(summary(`pan step, floor of ${canvas.count} boxes`, pans.floor));
-    ratios.push(ratio(`first render (${canvas.settle ? 'settled' : 'built'}), ${canvas.name} / floor`, opens.canvas, opens.floor));
+    ratios.push(ratio(`first render (${canvas.drawn ? 'drawn' : 'built'}), ${canvas.name} / floor`, opens.canvas, opens.floor));
     ratios.push(ratio(`pan step, ${canvas.name} / floor`, pans.canvas, pans.floor));
     console.table(rows.slice(-5));
     console.log(`web process MiB after ${canvas.name}:`, { canvas: webProcessMemory(app), floor: webProcessMemory(plain) });

@@ -3,11 +3,10 @@
 // baseline in the same page: 1,000 plain absolutely positioned divs of the
 // same size, text and place, at the graph's zoom, moved by a transform.
 // Rounds interleave graph and baseline. Measured for each:
-//   first render — page clock from the click (graph) to the last change of
-//     the page laid out, once every link is drawn and the page has not
-//     changed for two seconds (the graph puts only the nodes in view into
-//     the page), or from the start of building (baseline) to the frame
-//     after every node is in the document;
+//   first render — page clock from the click (graph) until every link is
+//     drawn and the nodes in the page are shown, layout forced (the graph
+//     puts only the nodes in view into the page), or from the start of
+//     building (baseline) to the frame after every node is in the document;
 //   pan — the pointer dragged across the canvas with the middle button for
 //     two seconds; per step, the time from the pointer event to the end of
 //     the frame that shows it, and the frame intervals meanwhile.
@@ -65,36 +64,32 @@ async function seed(app) {
   );
 }
 
-// Clicks the element and notes the time until the last change of the page
-// was laid out, once `css` matches `count` elements for every check and
-// nothing changed for QUIET_MS; read with OPENED (a large map under load can
-// take longer than one script may run). The map puts only the nodes in view
-// into the page, so no count of nodes tells that it is done.
-const QUIET_MS = 2000;
+// Clicks the element and notes the time until `css` matches `count`
+// elements for every check and every node in the page is shown (not hidden
+// for measuring), layout forced, checked after every change of the page;
+// read with OPENED (a large map under load can take longer than one script
+// may run). The map puts only the nodes in view into the page, so no count
+// of nodes tells that it is done.
 const OPEN = `
-  const [element, checks, quietMs] = arguments;
-  const open = { start: performance.now(), last: null, end: null };
+  const [element, checks] = arguments;
+  const open = { start: performance.now(), end: null };
   window.__open = open;
-  const observer = new MutationObserver(() =>
-    setTimeout(() => {
-      document.body.getBoundingClientRect();
-      open.last = performance.now();
-    }, 0),
-  );
-  observer.observe(document.body, { childList: true, subtree: true, attributes: true, characterData: true });
-  element.click();
+  const drawn = () =>
+    checks.every(([css, count]) => document.querySelectorAll(css).length >= count) &&
+    [...document.querySelectorAll('.react-flow__node')].every((node) => node.style.visibility !== 'hidden');
   const check = () => {
-    const ready = checks.every(([css, count]) => document.querySelectorAll(css).length >= count);
-    if (ready && open.last !== null && performance.now() - open.last >= quietMs) {
-      observer.disconnect();
-      open.end = open.last;
-    } else setTimeout(check, 20);
+    if (open.end !== null || !drawn()) return;
+    observer.disconnect();
+    document.body.getBoundingClientRect();
+    open.end = performance.now();
   };
-  check();`;
+  const observer = new MutationObserver(() => setTimeout(check, 0));
+  observer.observe(document.body, { childList: true, subtree: true, attributes: true, characterData: true });
+  element.click();`;
 const OPENED = 'const open = window.__open; return open.end === null ? null : open.end - open.start;';
 
 async function timeOpening(app, element, checks) {
-  await app.run(OPEN, element, checks, QUIET_MS);
+  await app.run(OPEN, element, checks);
   return app.driver.wait(() => app.run(OPENED), 120_000, 'the map drawn');
 }
 
