@@ -5,7 +5,6 @@ import {
   Position,
   type Connection,
   type Node,
-  type NodeHandle,
   type NodeProps,
   type Viewport,
   useReactFlow,
@@ -17,6 +16,7 @@ import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useStat
 import { diagnosePlot, ANALYSIS_MESSAGES } from '../../ai/analyses';
 import type { CharacterRow } from '../../characters/types';
 import { CanvasFrame, CanvasProvider, MAX_ZOOM, MIN_ZOOM, ZoomControls } from '../../canvas/CanvasFrame';
+import { fixedBox } from '../../canvas/fixedNodes';
 import { isDimmed, setFocus } from '../../canvas/focus';
 import { ClosedArrow, LinkLayer, useSvgId, type LinkEnds } from '../../canvas/LinkLayer';
 import { useCanvasNodes } from '../../canvas/useCanvasNodes';
@@ -54,22 +54,18 @@ const NOTE_PREFIX = 'note-';
 const HIGHLIGHT_COLOR = '#ec4899';
 const NOTE_SIZE = { width: 220, height: 140 } as const;
 const CARD_SIZE = { width: 280, height: 180 } as const;
-/** A card's connection points sit at this height (plot.css), so they are known before the card is measured. */
-const HANDLE_TOP = 90;
-/** The canvas's handle: a 6 px square, border included. */
-const HANDLE_SIZE = 6;
-const CARD_HANDLES: NodeHandle[] = [
-  { id: 'left', type: 'target', position: Position.Left, x: -HANDLE_SIZE / 2, y: HANDLE_TOP - HANDLE_SIZE / 2, width: HANDLE_SIZE, height: HANDLE_SIZE },
-  {
-    id: 'right',
-    type: 'source',
-    position: Position.Right,
-    x: CARD_SIZE.width - HANDLE_SIZE / 2,
-    y: HANDLE_TOP - HANDLE_SIZE / 2,
-    width: HANDLE_SIZE,
-    height: HANDLE_SIZE,
-  },
-];
+/**
+ * A card's size and connection points before it is measured: a card at
+ * least this tall, its points pinned at half this height (plot.css), so a
+ * taller card keeps them where they are declared. Each point is named after
+ * its side, as the card's handles are, so a drag can start from it.
+ */
+const CARD_BOX = (({ measured, handles }) => ({ measured, handles: handles.map((handle) => ({ ...handle, id: handle.position })) }))(
+  fixedBox(CARD_SIZE.width, CARD_SIZE.height, [
+    ['target', Position.Left],
+    ['source', Position.Right],
+  ]),
+);
 const WORDS = new Intl.NumberFormat();
 /** Room a new note keeps from the node it is moved beside. */
 const NOTE_GAP = 16;
@@ -129,7 +125,7 @@ const ChapterCard = memo(function ChapterCard({ data }: NodeProps<CardNode>) {
       data-testid="plot-card"
       data-chapter-id={String(chapter.id)}
     >
-      <Handle type="target" position={Position.Left} id="left" />
+      <Handle type="target" position={Position.Left} id={Position.Left} />
       <div className="plot-card-strip" style={{ background: color }}>
         {[1, 2, 3, 4, 5].map((dot) => (
           <span key={dot} className={`plot-tension-dot ${dot <= lit ? 'is-lit' : ''}`} data-testid="tension-dot" />
@@ -170,7 +166,7 @@ const ChapterCard = memo(function ChapterCard({ data }: NodeProps<CardNode>) {
           </button>
         </div>
       </div>
-      <Handle type="source" position={Position.Right} id="right" />
+      <Handle type="source" position={Position.Right} id={Position.Right} />
     </article>
   );
 }, (before, after) => before.data === after.data);
@@ -432,8 +428,7 @@ function Board({ novelId, chapters, cast, reloadChapters, openChapter }: PlotBoa
         // Known before the card is drawn, so the canvas shows, culls, fits and
         // links it at once instead of hiding it until measured; a taller card
         // is measured again by the canvas.
-        measured: CARD_SIZE,
-        handles: CARD_HANDLES,
+        ...CARD_BOX,
         data: {
           chapter,
           cast,
