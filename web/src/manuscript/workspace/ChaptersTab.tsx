@@ -1,5 +1,5 @@
 import { Archive, ArchiveRestore, Download, FileText, Kanban, LayoutGrid, List, PenLine, Plus, Trash2, Feather } from 'lucide-react';
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import { ActionMenu, type ActionMenuEntry } from '../../ui/ActionMenu';
 import { formatStoredDate } from '../dates';
 import type { Id } from '../../store/mockStorage';
@@ -93,40 +93,9 @@ function ChapterCard({ chapter, menuOpen, onMenuOpenChange, actions }: { chapter
   );
 }
 
-/**
- * Whether the chapter cards stay in the page: on a switch to the board they
- * go once the board has been drawn, hidden until then, since taking hundreds
- * of cards out of the page holds it for a few hundred milliseconds that the
- * board need not wait for.
- */
-function useListInPage(view: ChapterView): boolean {
-  const [kept, setKept] = useState(view !== 'tablero');
-  const onBoard = view === 'tablero';
-  useEffect(() => {
-    if (!onBoard) {
-      setKept(true);
-      return;
-    }
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    // A task after the next frame: the board is on screen by then.
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setKept(false), 0);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
-  }, [onBoard]);
-  return !onBoard || kept;
-}
-
 export function ChaptersTab(props: ChaptersTabProps) {
   const { chapters, view, onViewChange, onCreate, onExportNovel, board } = props;
   const [openMenu, setOpenMenu] = useState<Id | null>(null);
-  const listInPage = useListInPage(view);
-  // The list's own layout, kept while it waits to leave for the board.
-  const listView = useRef<Exclude<ChapterView, 'tablero'>>('cuadricula');
-  if (view !== 'tablero') listView.current = view;
 
   return (
     <section className="chapters-tab" data-testid="chapters-tab">
@@ -157,9 +126,10 @@ export function ChaptersTab(props: ChaptersTabProps) {
         </div>
       </div>
 
-      {view === 'tablero' ? board : null}
-      {!listInPage ? null : chapters.length === 0 ? (
-        <div className="chapters-empty glass" hidden={view === 'tablero'}>
+      {view === 'tablero' ? (
+        board
+      ) : chapters.length === 0 ? (
+        <div className="chapters-empty glass">
           <Feather size={32} aria-hidden />
           <h3>El papel espera tus palabras</h3>
           <p className="muted">No has creado ningún capítulo aún. Comienza tu historia creando el primer capítulo.</p>
@@ -168,7 +138,7 @@ export function ChaptersTab(props: ChaptersTabProps) {
           </button>
         </div>
       ) : (
-        <div className={`${listView.current === 'lista' ? 'chapter-list' : 'chapter-grid'} ${view === 'tablero' ? 'is-leaving' : ''}`}>
+        <div className={view === 'lista' ? 'chapter-list' : 'chapter-grid'}>
           {chapters.map((chapter) => (
             <ChapterCard
               key={chapter.id}
