@@ -28,14 +28,26 @@ class SqlServiceTest : public test::HostFixture {
     return home_.path() / ".config/com.quillmere.app/quillmere.db";
   }
 
-  // A second connection to the same file, as another process would hold it.
-  [[nodiscard]] SqliteHandle other_connection() const {
+  // A connection of its own to a file, as another process would hold it.
+  static SqliteHandle connect(const std::filesystem::path& file, int flags = SQLITE_OPEN_READWRITE) {
     sqlite3* raw = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(file().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &raw, flags, nullptr), SQLITE_OK);
     return SqliteHandle(raw);
   }
+  [[nodiscard]] SqliteHandle other_connection() const { return connect(file()); }
   static void run(const SqliteHandle& db, const char* sql) {
     ASSERT_EQ(sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db.get());
+  }
+  // The mode the file itself records, as any other program opening it finds it.
+  static std::string journal_mode(const std::filesystem::path& file) {
+    const SqliteHandle db = connect(file);
+    std::string mode;
+    const auto take = [](void* out, int, char** values, char**) {
+      *static_cast<std::string*>(out) = values[0];
+      return 0;
+    };
+    EXPECT_EQ(sqlite3_exec(db.get(), "PRAGMA journal_mode", take, &mode, nullptr), SQLITE_OK);
+    return mode;
   }
 
   const std::string db_ = "sqlite:quillmere.db";
@@ -136,7 +148,7 @@ TEST_F(SqlServiceTest, StatementsCannotReachOtherFiles) {
 TEST_F(SqlServiceTest, OnlyReadingPragmasAndUserVersionAreAllowed) {
   execute("CREATE TABLE t (a INTEGER)");
   for (const char* query :
-       {"PRAGMA journal_mode = WAL", "PRAGMA journal_mode", "PRAGMA main.synchronous = OFF",
+       {"PRAGMA journal_mode = DELETE", "PRAGMA journal_mode", "PRAGMA main.synchronous = OFF",
         "PRAGMA writable_schema = ON", "PRAGMA foreign_keys = OFF", "PRAGMA query_only = 1",
         "PRAGMA locking_mode = EXCLUSIVE", "PRAGMA mmap_size = 1000000", "PRAGMA trusted_schema = ON",
         "SELECT * FROM pragma_journal_mode", "BEGIN", "SAVEPOINT s", "COMMIT"}) {
@@ -144,7 +156,7 @@ TEST_F(SqlServiceTest, OnlyReadingPragmasAndUserVersionAreAllowed) {
     EXPECT_FALSE(outcome.ok) << query;
     EXPECT_NE(outcome.error.find("not authorized"), std::string::npos) << query << ": " << outcome.error;
   }
-  EXPECT_FALSE(std::filesystem::exists(file().string() + "-wal"));
+  EXPECT_EQ(journal_mode(file()), "delete");
   EXPECT_EQ(select("PRAGMA foreign_keys"), Json::array({{{"foreign_keys", 1}}}));
   EXPECT_EQ(select("PRAGMA table_info(t)")[0]["name"], "a");
   EXPECT_EQ(select("SELECT name FROM pragma_table_info('t')"), Json::array({{{"name", "a"}}}));
@@ -220,25 +232,56 @@ TEST_F(SqlServiceTest, BatchAgainstALockedDatabaseFailsClearlyAndAppliesNothing)
   EXPECT_EQ(select("SELECT COUNT(*) AS n FROM t")[0]["n"], 0);
 }
 
-TEST_F(SqlServiceTest, BatchWhoseCommitStaysBusyIsRolledBack) {
-  execute("CREATE TABLE t (x INTEGER)");
-  // A reader in an open transaction keeps its shared lock, so COMMIT cannot
-  // take the file and gives up after the busy timeout with the batch still open.
-  const SqliteHandle reader = other_connection();
-  run(reader, "BEGIN; SELECT COUNT(*) FROM t");
-  const Outcome outcome = batch({statement("INSERT INTO t VALUES (1)")});
-  run(reader, "COMMIT");
+TEST_F(SqlServiceTest, BatchWhoseCommitFailsIsRolledBack) {
+  // A deferred foreign key is checked at COMMIT, which then fails and leaves
+  // the transaction open.
+  execute("CREATE TABLE parent (id INTEGER PRIMARY KEY)");
+  execute("CREATE TABLE child (parent_id INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+  const Outcome outcome = batch({statement("INSERT INTO child VALUES (9)")});
   EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.error, "the batch could not be committed: database is locked");
+  EXPECT_EQ(outcome.error, "the batch could not be committed: FOREIGN KEY constraint failed");
   // The connection went back to the pool outside any transaction: the next
   // statement is committed on its own, and the batch's row is gone.
-  execute("INSERT INTO t VALUES (2)");
+  execute("INSERT INTO parent VALUES (2)");
   const SqliteHandle check = other_connection();
   sqlite3_stmt* raw = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(check.get(), "SELECT group_concat(x) FROM t", -1, &raw, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(check.get(), "SELECT (SELECT group_concat(id) FROM parent), (SELECT COUNT(*) FROM child)",
+                               -1, &raw, nullptr),
+            SQLITE_OK);
   const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> rows(raw, &sqlite3_finalize);
   ASSERT_EQ(sqlite3_step(rows.get()), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 0)), "2");
+  EXPECT_EQ(sqlite3_column_int(rows.get(), 1), 0);
+}
+
+TEST_F(SqlServiceTest, CommitsThroughAWriteAheadLogOnceItWritesAndUntilItCloses) {
+  execute("CREATE TABLE t (x INTEGER)");
+  // Reading and single statements leave the file as it was.
+  select("SELECT COUNT(*) FROM t");
+  EXPECT_EQ(journal_mode(file()), "delete");
+  // The first batch switches it; every connection of the pool then commits
+  // through the log, and another program reads what they wrote.
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([this, i] { EXPECT_TRUE(batch({statement("INSERT INTO t VALUES ($1)", {i})}).ok); });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(journal_mode(file()), "wal");
+  execute("INSERT INTO t VALUES (8)");
+  {
+    const SqliteHandle reader = other_connection();
+    run(reader, "SELECT COUNT(*) FROM t");
+  }
+  EXPECT_EQ(select("SELECT COUNT(*) AS n FROM t")[0]["n"], 9);
+
+  // Closed, the file is back in the rollback journal, with nothing beside it.
+  dispatcher_.reset();
+  EXPECT_EQ(journal_mode(file()), "delete");
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    EXPECT_FALSE(std::filesystem::exists(file().string() + suffix)) << suffix;
+  }
+  const SqliteHandle after = other_connection();
+  run(after, "SELECT COUNT(*) FROM t");
 }
 
 TEST_F(SqlServiceTest, ValuesMayBeOmitted) {

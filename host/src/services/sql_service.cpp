@@ -319,12 +319,54 @@ SqliteHandle ConnectionPool::open() const {
   if (rc != SQLITE_OK) {
     throw CommandError(raw != nullptr ? sqlite3_errmsg(raw) : "cannot open the database");
   }
-  sqlite3_busy_timeout(handle.get(), kBusyTimeoutMs);
   if (sqlite3_exec(handle.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK) {
     fail(handle.get());
   }
+  // It reads the file; one that cannot be read now keeps the engine's
+  // default (FULL as well), and its fault is the first statement's to report.
+  sqlite3_exec(handle.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(handle.get(), kBusyTimeoutMs);
   lock_down(handle.get());
   return handle;
+}
+
+// Once the pool writes, commits go to a write-ahead log: a commit appends the
+// pages it changed to the log and syncs that one file, where the rollback
+// journal copies the old pages out, syncs, writes the file and syncs it again
+// (a chapter's save rewrites some fifty overflow pages). synchronous = FULL
+// syncs the log at every commit, so a committed save survives a power cut.
+// The mode is kept in the file: the pool's first batch switches it (so a
+// session that only reads, or stops at a file that is newer, damaged or
+// read-only, leaves the file as it was, byte for byte), the other connections
+// find it there, and the last one switches it back on closing, so the file at
+// rest is in the rollback journal, which a read-only file or folder can still
+// be read in (the log needs its two files beside it). A file that cannot
+// switch (held by another program, say) is used as it is.
+void ConnectionPool::prepare_to_write(sqlite3* db) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (log_tried_) return;
+    log_tried_ = true;
+  }
+  if (sqlite3_db_readonly(db, "main") != 0) return;
+  // A file held by another program is not waited for: it stays as it is.
+  sqlite3_busy_timeout(db, 0);
+  {
+    const HostStatementScope scope;
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);  // see above
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+}
+
+ConnectionPool::~ConnectionPool() {
+  // No lease is out: the dispatcher's workers are gone. Leaving the log needs
+  // the file to itself, so the other connections close first.
+  if (idle_.empty()) return;
+  idle_.resize(1);
+  sqlite3* last = idle_.front().get();
+  sqlite3_busy_timeout(last, 0);  // held by another program, the file stays as it is
+  const HostStatementScope scope;
+  sqlite3_exec(last, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);  // see open()
 }
 
 ConnectionPool::Lease ConnectionPool::acquire() {
@@ -378,6 +420,7 @@ std::vector<CommandEntry> SqlService::commands() {
          const Json& statements = args::array(a, "statements");
          ConnectionPool& pool = pool_for(a);
          const auto lease = pool.acquire();
+         pool.prepare_to_write(lease.get());
          return run_batch(lease.get(), statements);
        }},
   };

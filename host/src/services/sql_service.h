@@ -23,6 +23,11 @@ using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
 class ConnectionPool {
  public:
   ConnectionPool(std::filesystem::path file, std::size_t max_connections);
+  ConnectionPool(const ConnectionPool&) = delete;
+  ConnectionPool& operator=(const ConnectionPool&) = delete;
+  ConnectionPool(ConnectionPool&&) = delete;
+  ConnectionPool& operator=(ConnectionPool&&) = delete;
+  ~ConnectionPool();
 
   class Lease {
    public:
@@ -40,6 +45,8 @@ class ConnectionPool {
   };
 
   Lease acquire();
+  // Before a batch: the pool's first switches the file to the write-ahead log.
+  void prepare_to_write(sqlite3* db);
 
  private:
   SqliteHandle open() const;
@@ -51,6 +58,7 @@ class ConnectionPool {
   std::condition_variable available_;
   std::vector<SqliteHandle> idle_;
   std::size_t open_count_ = 0;
+  bool log_tried_ = false;
 };
 
 // "plugin:sql|…": SQLite databases in the application's configuration folder.
