@@ -28,6 +28,16 @@ describe('the board fitted into view', () => {
     }
   });
 
+  test('shows the first cards of a board too long to fit, clear of the controls', () => {
+    const cards = Array.from({ length: 300 }, (_, index) => ({ x: (index % 3) * 400, y: Math.floor(index / 3) * 350, width: 280, height: 180 }));
+    const { x, y, zoom } = boardView(boundsOf(cards)!, BOARD.width, BOARD.height, 0.1, 2);
+    expect(zoom).toBe(0.1);
+    const first = { left: x, top: y, right: x + 280 * zoom, bottom: y + 180 * zoom };
+    expect(first.left).toBeGreaterThanOrEqual(0);
+    expect(first.top).toBeGreaterThanOrEqual(0);
+    for (const control of [MINI_MAP, TOOLS, TOP_BAR]) expect(overlap(first, control)).toBe(false);
+  });
+
   test('has no bounds without nodes', () => {
     expect(boundsOf([])).toBeNull();
   });

@@ -35,10 +35,21 @@ export function boundsOf(boxes: Iterable<Box>): Box | null {
 /**
  * The view that shows `bounds` whole in a board of `width` × `height`
  * pixels, clear of the controls and the mini-map: the nodes go either below
- * the mini-map or beside it, whichever shows them larger.
+ * the mini-map or beside it, whichever shows them larger. Nodes too many to
+ * fit at the least zoom are shown from their top left corner, where the
+ * first chapters lie, rather than from their middle.
  */
 export function boardView(bounds: Box, width: number, height: number, minZoom: number, maxZoom: number): Viewport {
-  const fit = (room: Room) => getViewportForBounds(bounds, width, height, minZoom, maxZoom, px(room));
+  const fit = (room: Room) => {
+    const view = getViewportForBounds(bounds, width, height, minZoom, maxZoom, px(room));
+    const wide = bounds.width * view.zoom > width - room.left - room.right;
+    const tall = bounds.height * view.zoom > height - room.top - room.bottom;
+    return {
+      zoom: view.zoom,
+      x: wide ? room.left - bounds.x * view.zoom : view.x,
+      y: tall ? room.top - bounds.y * view.zoom : view.y,
+    };
+  };
   const below = fit({ ...CONTROLS, top: MINI_MAP_CORNER.height });
   const beside = fit({ ...CONTROLS, right: MINI_MAP_CORNER.width });
   return beside.zoom > below.zoom ? beside : below;
