@@ -235,7 +235,7 @@ function Connections({ links, onDelete }: { links: readonly BoardLink[]; onDelet
   );
   const closeUp = useStore((state) => state.transform[2] >= LABEL_ZOOM);
   const defs = colors.map((color) => <ClosedArrow key={color} id={markers.get(color) ?? ''} color={color} />);
-  return <LinkLayer links={links} route={route} line={line} label={closeUp ? label : undefined} defs={defs} />;
+  return <LinkLayer links={links} route={route} line={line} label={closeUp ? label : undefined} defs={defs} labelsNearView />;
 }
 
 const NODE_TYPES = { chapter: ChapterCard, note: NoteCard };
