@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "app/host.h"
+#include "bench_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kWords = 30000;
-constexpr const char* kWordList[] = {"el",    "faro",   "Zarek",    "miraba", "el",     "mar",
+constexpr const char* kWordList[] = {"el",     "faro",     "Zarek", "miraba", "el",    "mar",
                                      "salado", "mientras", "la",    "niebla", "subía", "despacio"};
 
 // Paragraphs of 50 words, as e2e/bench-editor.mjs writes its chapter.
@@ -86,7 +86,8 @@ struct Value {
 
 void run(sqlite3* db, const char* sql, const std::vector<Value>& values) {
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db));
   const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, &sqlite3_finalize);
   for (int i = 0; i < static_cast<int>(values.size()); ++i) {
     const Value& value = values[static_cast<std::size_t>(i)];
@@ -110,10 +111,12 @@ struct Side {
 Side open_side(const fs::path& folder, const std::string& name, const std::string& journal,
                const std::string& synchronous) {
   sqlite3* raw = nullptr;
-  sqlite3_open_v2((folder / (name + ".db")).c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  Side side{name, Connection(raw)};
+  sqlite3_open_v2((folder / (name + ".db")).c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                  nullptr);
+  Side side{.name = name, .db = Connection(raw), .revision = 0, .samples = {}};
   sqlite3_busy_timeout(raw, 5000);
-  exec(raw, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = " + journal + "; PRAGMA synchronous = " + synchronous);
+  exec(raw, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = " + journal +
+                "; PRAGMA synchronous = " + synchronous);
   exec(raw, kSchema);
   return side;
 }
@@ -127,24 +130,18 @@ void save(Side& side, const std::string& html) {
   const sqlite3_int64 next = side.revision + 1;
   const sqlite3_int64 words = kWords;
   run(side.db.get(), "BEGIN IMMEDIATE", {});
-  run(side.db.get(), kUpdate, {{&html}, {nullptr, words}, {nullptr, next}, {nullptr, 1}, {nullptr, side.revision}});
+  run(side.db.get(), kUpdate,
+      {{&html}, {nullptr, words}, {nullptr, next}, {nullptr, 1}, {nullptr, side.revision}});
   run(side.db.get(), kAddWords, {{&kToday}, {nullptr, 1}, {nullptr, 1}, {nullptr, next}});
   run(side.db.get(), kGoal, {{&kToday}, {&kYesterday}, {nullptr, 1}, {nullptr, next}});
   run(side.db.get(), "COMMIT", {});
   side.revision = next;
 }
 
-struct Desktop final : qm::platform::WindowControl, qm::platform::Desktop {
-  void set_fullscreen(bool) override {}
-  qm::Json query(std::string_view) override { return nullptr; }
-  void open_uri(const std::string&) override {}
-  void restart() override {}
-  void exit(int) override {}
-};
-
 double percentile(std::vector<double> samples, double q) {
   std::ranges::sort(samples);
-  return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * static_cast<double>(samples.size())))];
+  return samples[std::min(samples.size() - 1,
+                          static_cast<std::size_t>(q * static_cast<double>(samples.size())))];
 }
 
 void measure(benchmark::State& state, const fs::path& home) {
@@ -159,26 +156,15 @@ void measure(benchmark::State& state, const fs::path& home) {
   sides.push_back(open_side(folder, "WAL, synchronous NORMAL", "WAL", "NORMAL"));
 
   // The service's own connection set-up, through the dispatcher, as the page sends the batch.
-  const qm::Dirs dirs("com.quillmere.app", [&home](const std::string& name) -> std::optional<std::string> {
-    if (name == "HOME") return home.string();
-    return std::nullopt;
-  });
-  qm::AppConfig config;
-  config.permissions = qm::default_permission_set();
-  qm::ResourceTable resources;
-  Desktop desktop;
-  const auto credentials = qm::platform::create_secret_service_store("com.quillmere.bench");
-  const auto dispatcher = qm::build_dispatcher({config, dirs, resources, desktop, desktop, *credentials}, 1);
-  const qm::Caller caller{"main", "quillmere://localhost/index.html"};
-  const qm::ChannelSender none = [](std::uint64_t, const qm::Json&) {};
-  const auto call = [&](const std::string& command, qm::Json args) {
-    args["db"] = "sqlite:quillmere.db";
-    const qm::Outcome outcome = dispatcher->dispatch(qm::Request{command, std::move(args), std::nullopt, {}}, caller, none);
+  qm::bench::BenchHost host(home);
+  const auto call = [&host](const std::string& command, qm::Json args) {
+    const qm::Outcome outcome = host.call(command, std::move(args));
     if (!outcome.ok) throw std::runtime_error(outcome.error);
   };
   call("plugin:sql|load", qm::Json::object());
   std::string schema(kSchema);
-  for (std::size_t start = 0, end = 0; (end = schema.find(';', start)) != std::string::npos; start = end + 1) {
+  for (std::size_t start = 0, end = 0; (end = schema.find(';', start)) != std::string::npos;
+       start = end + 1) {
     call("plugin:sql|execute", {{"query", schema.substr(start, end - start)}});
   }
   std::vector<double> service;
